@@ -1,0 +1,109 @@
+#pragma once
+#include "ConnectionString.h"
+#include "DbError.h"
+#include <QObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariantMap>
+#include <QHash>
+
+namespace sd::db {
+
+enum class Engine { SQLite, PostgreSQL };
+
+struct ColumnInfo {
+    QString name;     // as the engine reports it (upper case in this program's tables)
+    QString type;     // declared type, upper case ("VARCHAR", "INTEGER", ...)
+    int size = 0;     // declared text size in GBK bytes, 0 when unsized
+    bool primaryKey = false;
+};
+
+// One database connection on one engine, chosen by the connection string:
+//   Provider=SQLite;Data Source=<data folder>;Initial Catalog=<database>   -> <folder>/<database>.db
+//   Provider=PostgreSQL;Data Source=<host[:port]>;Initial Catalog=<db>;User ID=..;Password=..
+// Items the program does not use are kept and ignored. Identifiers are never quoted, so both
+// engines treat table and column names without regard to case.
+//
+// Transactions follow simple rules: begin only when none is active, commit or roll back only
+// when one is. Every statement goes through the dialect (translate()) so both engines run the
+// program's SQL text, and through bound parameters so values never become SQL text.
+class Connection : public QObject {
+    Q_OBJECT
+public:
+    enum class OpenMode { Existing, CreateIfMissing };
+
+    explicit Connection(QObject *parent = nullptr);
+    explicit Connection(const QString &connectionString, QObject *parent = nullptr);
+    ~Connection() override;
+
+    void setConnectionString(const QString &text);
+    QString connectionString() const { return m_cs.toString(); }
+    const ConnectionString &items() const { return m_cs; }
+
+    // Opens the connection; throws DbError (kind Connection) when the database cannot be reached.
+    // With OpenMode::Existing an embedded database file that does not exist is an error.
+    void open(OpenMode mode = OpenMode::Existing);
+    void close();
+    bool isOpen() const;
+
+    Engine engine() const { return m_engine; }
+    bool isPostgres() const { return m_engine == Engine::PostgreSQL; }
+    QSqlDatabase database() const;
+    // SQLite: the database file; PostgreSQL: the database name.
+    QString databaseName() const;
+    // SQLite: the data folder.
+    QString dataFolder() const;
+
+    // Transactions.
+    bool inTransaction() const { return m_inTransaction; }
+    bool beginTrans();   // false, and nothing started, when one is already active
+    bool commit();       // false when none is active; throws when the engine refuses
+    bool rollback();     // false when none is active
+    // A savepoint inside the active transaction, so one failing step can be undone alone.
+    QString savepoint();
+    void releaseSavepoint(const QString &name);
+    void rollbackToSavepoint(const QString &name);
+
+    // Statements. Parameters are named ":NAME" in the text and matched without regard to case;
+    // a parameter named in the text but missing from params is bound as NULL.
+    QSqlQuery exec(const QString &sql, const QVariantMap &params = {});
+    int execute(const QString &sql, const QVariantMap &params = {}); // rows affected
+    QVariant scalar(const QString &sql, const QVariantMap &params = {});
+    // Runs a batch of several statements without parameters (DDL scripts).
+    void executeBatch(const QString &sql);
+
+    // The dialect: rewrites the program's SQL for this engine.
+    QString translate(const QString &sql) const;
+    static QString translateFor(Engine engine, const QString &sql);
+
+    // The one helper that turns a value into SQL text, for the rare statement that cannot bind.
+    static QString quote(const QVariant &value);
+
+    bool tableExists(const QString &table);
+    QList<ColumnInfo> columns(const QString &table); // cached per table
+    QStringList primaryKey(const QString &table);
+
+    // Functions the program's SQL expects from the server (len, str, round of a float).
+    void installDialectFunctions();
+
+signals:
+    void transactionCommitted();
+    void transactionRolledBack();
+    void aboutToClose();
+
+private:
+    void configureSqlite();
+    [[noreturn]] void fail(const QSqlError &err, const QString &sql) const;
+
+    ConnectionString m_cs;
+    Engine m_engine = Engine::SQLite;
+    QString m_name;
+    bool m_inTransaction = false;
+    int m_savepointCounter = 0;
+    QHash<QString, QList<ColumnInfo>> m_columnCache;
+};
+
+// Engine of a connection string without opening it.
+Engine engineOf(const ConnectionString &cs);
+
+} // namespace sd::db

@@ -1,0 +1,55 @@
+#include "Gbk.h"
+#include <QStringEncoder>
+#include <QStringDecoder>
+#include <QList>
+
+namespace sd::db::gbk {
+
+QByteArray encode(const QString &text)
+{
+    QStringEncoder enc("GBK");
+    return enc.encode(text);
+}
+
+QString decode(const QByteArray &bytes)
+{
+    QStringDecoder dec("GBK");
+    return dec.decode(bytes);
+}
+
+static int charBytes(char32_t cp)
+{
+    if (cp < 0x80)
+        return 1;
+    // GB18030 encodes characters beyond GBK in four bytes; count them so.
+    QStringEncoder enc("GBK");
+    const QString s = QString::fromUcs4(&cp, 1);
+    const int n = int(QByteArray(enc.encode(s)).size());
+    return n > 0 ? n : 2;
+}
+
+int byteLength(const QString &text)
+{
+    int n = 0;
+    for (char32_t cp : text.toUcs4())
+        n += charBytes(cp);
+    return n;
+}
+
+QString cut(const QString &text, int maxBytes)
+{
+    if (maxBytes <= 0)
+        return {};
+    int used = 0;
+    QString out;
+    for (char32_t cp : text.toUcs4()) {
+        const int w = charBytes(cp);
+        if (used + w > maxBytes)
+            break;
+        used += w;
+        out += QString::fromUcs4(&cp, 1);
+    }
+    return out;
+}
+
+} // namespace sd::db::gbk
