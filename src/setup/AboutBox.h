@@ -1,0 +1,48 @@
+#pragma once
+#include "SetupServices.h"
+
+#include <QPixmap>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+namespace sd::setup {
+
+// The launcher's only window: a borderless picture with the maker's contact labels and four
+// buttons that start the database server installer, start the program installer, show the
+// installation notes, or close the window (which ends the program).
+//
+// The database server installer is looked for beside the launcher's own file
+// (<launcher folder>/MSDE/SETUP.exe); the program installer relative to the current folder
+// (setupexe/QLT6400HV.exe). Both are started detached, from their own folders.
+class TAboutBox : public QWidget {
+    Q_OBJECT
+public:
+    // launcherFolder: where MSDE/ is looked for; empty means the folder of this executable.
+    TAboutBox(ProcessLauncher &launcher, MessageBoxes &messages,
+              const QString &launcherFolder = QString(), QWidget *parent = nullptr);
+
+    static constexpr int ClientWidth = 503;
+    static constexpr int ClientHeight = 401;
+
+public slots:
+    void installDatabaseServer();
+    void installProgram();
+    void showNotes();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QPushButton *addButton(const char *objectName, const QString &caption, int top);
+    bool start(const QString &program, ShowWindow show);
+    void centreOnScreen();
+
+    ProcessLauncher &m_launcher;
+    MessageBoxes &m_messages;
+    QString m_launcherFolder;
+    QPixmap m_background;
+};
+
+} // namespace sd::setup

@@ -1,0 +1,40 @@
+#include "SetupServices.h"
+
+#include <QMessageBox>
+#include <QProcess>
+
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#endif
+
+namespace sd::setup {
+
+bool SystemProcessLauncher::startDetached(const QString &program, const QString &workingFolder,
+                                          ShowWindow show)
+{
+    QProcess process;
+    process.setProgram(program);
+    process.setWorkingDirectory(workingFolder);
+#ifdef Q_OS_WIN
+    const WORD showCommand = show == ShowWindow::Hidden ? SW_HIDE : SW_SHOWNORMAL;
+    process.setCreateProcessArgumentsModifier(
+        [showCommand](QProcess::CreateProcessArguments *args) {
+            args->startupInfo->dwFlags |= STARTF_USESHOWWINDOW;
+            args->startupInfo->wShowWindow = showCommand;
+        });
+#else
+    Q_UNUSED(show);
+#endif
+    return process.startDetached();
+}
+
+void SystemMessageBoxes::show(QWidget *parent, Icon icon, const QString &caption,
+                              const QString &text)
+{
+    if (icon == Icon::Warning)
+        QMessageBox::warning(parent, caption, text);
+    else
+        QMessageBox::information(parent, caption, text);
+}
+
+} // namespace sd::setup

@@ -1,0 +1,317 @@
+#include "setup/AboutBox.h"
+#include "setup/Contact.h"
+#include "setup/SetupServices.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QPushButton>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace sd::setup;
+
+namespace {
+
+struct RecordingLauncher : ProcessLauncher {
+    struct Start {
+        QString program;
+        QString folder;
+        ShowWindow show;
+    };
+    QList<Start> starts;
+    bool succeed = true;
+
+    bool startDetached(const QString &program, const QString &folder, ShowWindow show) override
+    {
+        starts.append({program, folder, show});
+        return succeed;
+    }
+};
+
+struct RecordingMessages : MessageBoxes {
+    struct Box {
+        Icon icon;
+        QString caption;
+        QString text;
+    };
+    QList<Box> boxes;
+
+    void show(QWidget *, Icon icon, const QString &caption, const QString &text) override
+    {
+        boxes.append({icon, caption, text});
+    }
+};
+
+void touch(const QString &path)
+{
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+}
+
+const QString MissingServerText =
+    QStringLiteral("1、如果没有安装SQL SERVER2000软件，请安装；\n"
+                   "2、请到我们的网站%1的下载中心下载MSDE 2000 SQL服务器软件；\n"
+                   "3、如需进一步帮助，请拨打技术支持电话：%2。");
+
+} // namespace
+
+// The launcher's folder and a second folder to start it from, as the installation medium and
+// some other place the user ran it from.
+class TestSetup : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_root;
+    QString m_launcherFolder;
+    QString m_otherFolder;
+    QString m_savedCurrent;
+    RecordingLauncher m_launcher;
+    RecordingMessages m_messages;
+    QPointer<TAboutBox> m_box;
+
+    QPushButton *button(const char *name) const
+    {
+        return m_box->findChild<QPushButton *>(QString::fromLatin1(name));
+    }
+    void click(const char *name)
+    {
+        QPushButton *b = button(name);
+        QVERIFY2(b, name);
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+
+private slots:
+    void init()
+    {
+        QVERIFY(m_root.isValid());
+        const QDir root(QFileInfo(m_root.path()).canonicalFilePath());
+        m_launcherFolder = root.absoluteFilePath(QStringLiteral("medium"));
+        m_otherFolder = root.absoluteFilePath(QStringLiteral("elsewhere"));
+        QDir(m_launcherFolder).removeRecursively();
+        QDir(m_otherFolder).removeRecursively();
+        QVERIFY(QDir().mkpath(m_launcherFolder));
+        QVERIFY(QDir().mkpath(m_otherFolder));
+        m_savedCurrent = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(m_launcherFolder));
+        m_launcher = {};
+        m_messages = {};
+        m_box = new TAboutBox(m_launcher, m_messages, m_launcherFolder);
+        m_box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_box));
+    }
+
+    void cleanup()
+    {
+        delete m_box;
+        QDir::setCurrent(m_savedCurrent);
+    }
+
+    void windowHasItsNamesCaptionsAndSize()
+    {
+        QCOMPARE(m_box->objectName(), QStringLiteral("AboutBox"));
+        QCOMPARE(m_box->windowTitle(), QStringLiteral("关于"));
+        QCOMPARE(m_box->size(), QSize(503, 401));
+        QVERIFY(m_box->windowFlags().testFlag(Qt::FramelessWindowHint));
+
+        const QList<QPair<const char *, QString>> buttons = {
+            {"ButtonColored", QStringLiteral("MSDE2000SQL服务器安装")},
+            {"fcShapeBtn1", QStringLiteral("恒川库衡星6400货位版安装")},
+            {"fcShapeBtn3", QStringLiteral("软件安装注意事项")},
+            {"fcShapeBtn2", QStringLiteral("退     出")},
+        };
+        for (const auto &[name, caption] : buttons) {
+            QPushButton *b = button(name);
+            QVERIFY2(b, name);
+            QCOMPARE(b->text(), caption);
+            QVERIFY2(m_box->rect().contains(b->geometry()), name);
+        }
+
+        QString labels;
+        for (const QLabel *label : m_box->findChildren<QLabel *>())
+            labels += label->text();
+        QVERIFY(labels.contains(contactWebsite()));
+        QVERIFY(labels.contains(contactTelephone()));
+    }
+
+    // The window's light-on-dark look must not reach message boxes opened over it.
+    void messageBoxesKeepTheirOwnLook()
+    {
+        QMessageBox box(QMessageBox::Information, QStringLiteral("提示"), QStringLiteral("文字"),
+                        QMessageBox::Ok, m_box);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        const QLabel *text = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        QVERIFY(text);
+        const QLabel *website = m_box->findChild<QLabel *>(QStringLiteral("LabelWebsite"));
+        QVERIFY(website);
+        QVERIFY(text->palette().color(text->foregroundRole())
+                != website->palette().color(website->foregroundRole()));
+        QCOMPARE(box.button(QMessageBox::Ok)->font().bold(), false);
+    }
+
+    void databaseServerInstaller_data()
+    {
+        QTest::addColumn<bool>("present");
+        QTest::addColumn<bool>("fromOtherFolder");
+        QTest::newRow("found") << true << false;
+        QTest::newRow("found, started from another folder") << true << true;
+        QTest::newRow("missing") << false << false;
+        QTest::newRow("missing, the current folder has one") << false << true;
+    }
+
+    // Looked for beside the launcher's own file whatever the current folder is.
+    void databaseServerInstaller()
+    {
+        QFETCH(bool, present);
+        QFETCH(bool, fromOtherFolder);
+        if (present)
+            touch(m_launcherFolder + QStringLiteral("/MSDE/SETUP.exe"));
+        if (fromOtherFolder) {
+            touch(m_otherFolder + QStringLiteral("/MSDE/SETUP.exe"));
+            QVERIFY(QDir::setCurrent(m_otherFolder));
+        }
+
+        click("ButtonColored");
+
+        if (present) {
+            QCOMPARE(m_launcher.starts.size(), 1);
+            QCOMPARE(m_launcher.starts[0].program, m_launcherFolder + QStringLiteral("/MSDE/SETUP.exe"));
+            QCOMPARE(m_launcher.starts[0].folder, m_launcherFolder + QStringLiteral("/MSDE"));
+            QCOMPARE(m_launcher.starts[0].show, ShowWindow::Hidden);
+            QVERIFY(m_messages.boxes.isEmpty());
+        } else {
+            QVERIFY(m_launcher.starts.isEmpty());
+            QCOMPARE(m_messages.boxes.size(), 1);
+            QCOMPARE(m_messages.boxes[0].caption, QStringLiteral("提示"));
+            QCOMPARE(m_messages.boxes[0].text, MissingServerText.arg(contactWebsite(), contactTelephone()));
+        }
+    }
+
+    void programInstaller_data()
+    {
+        QTest::addColumn<QString>("installerIn"); // "launcher", "other" or "" (nowhere)
+        QTest::addColumn<bool>("fromOtherFolder");
+        QTest::addColumn<bool>("started");
+        QTest::newRow("found") << "launcher" << false << true;
+        QTest::newRow("found in another current folder") << "other" << true << true;
+        QTest::newRow("beside the launcher, started from another folder") << "launcher" << true << false;
+        QTest::newRow("missing") << "" << false << false;
+    }
+
+    // Looked for relative to the current folder, not the launcher's.
+    void programInstaller()
+    {
+        QFETCH(QString, installerIn);
+        QFETCH(bool, fromOtherFolder);
+        QFETCH(bool, started);
+        if (!installerIn.isEmpty()) {
+            const QString folder = installerIn == QLatin1String("launcher") ? m_launcherFolder : m_otherFolder;
+            touch(folder + QStringLiteral("/setupexe/QLT6400HV.exe"));
+        }
+        const QString current = fromOtherFolder ? m_otherFolder : m_launcherFolder;
+        QVERIFY(QDir::setCurrent(current));
+        const QString expected = current + QStringLiteral("/setupexe/QLT6400HV.exe");
+
+        click("fcShapeBtn1");
+
+        if (started) {
+            QCOMPARE(m_launcher.starts.size(), 1);
+            QCOMPARE(m_launcher.starts[0].program, expected);
+            QCOMPARE(m_launcher.starts[0].folder, current + QStringLiteral("/setupexe"));
+            QCOMPARE(m_launcher.starts[0].show, ShowWindow::Normal);
+            QVERIFY(m_messages.boxes.isEmpty());
+        } else {
+            QVERIFY(m_launcher.starts.isEmpty());
+            QCOMPARE(m_messages.boxes.size(), 1);
+            QCOMPARE(m_messages.boxes[0].icon, MessageBoxes::Icon::Warning);
+            QCOMPARE(m_messages.boxes[0].text,
+                     QStringLiteral("找不到软件安装程序：\n%1\n\n请在安装光盘的根目录下运行本程序。")
+                         .arg(QDir::toNativeSeparators(expected)));
+        }
+    }
+
+    void startFailureIsReported_data()
+    {
+        QTest::addColumn<QString>("buttonName");
+        QTest::addColumn<QString>("installer");
+        QTest::newRow("database server") << "ButtonColored" << "MSDE/SETUP.exe";
+        QTest::newRow("program") << "fcShapeBtn1" << "setupexe/QLT6400HV.exe";
+    }
+
+    void startFailureIsReported()
+    {
+        QFETCH(QString, buttonName);
+        QFETCH(QString, installer);
+        const QString path = m_launcherFolder + QLatin1Char('/') + installer;
+        touch(path);
+        m_launcher.succeed = false;
+
+        click(buttonName.toLatin1().constData());
+
+        QCOMPARE(m_launcher.starts.size(), 1);
+        QCOMPARE(m_messages.boxes.size(), 1);
+        QCOMPARE(m_messages.boxes[0].text,
+                 QStringLiteral("无法启动安装程序：\n%1").arg(QDir::toNativeSeparators(path)));
+    }
+
+    void notesListFourPoints()
+    {
+        click("fcShapeBtn3");
+
+        QVERIFY(m_launcher.starts.isEmpty());
+        QCOMPARE(m_messages.boxes.size(), 1);
+        QCOMPARE(m_messages.boxes[0].icon, MessageBoxes::Icon::Information);
+        QCOMPARE(m_messages.boxes[0].caption, QStringLiteral("提示"));
+        QCOMPARE(m_messages.boxes[0].text,
+                 QStringLiteral("1、本软件需要SQL SERVER2000数据库或MSDE 2000 SQL服务器软件支持，请先安装；\n"
+                                "2、如果您的计算机已经安装SQL SERVER2000数据库，则不需要安装我们提供的"
+                                "MSDE 2000 SQL服务器软件；\n"
+                                "3、安装完毕重新启动一下计算机；\n"
+                                "4、如有问题，请拨打技术支持电话：%1。")
+                     .arg(contactTelephone()));
+    }
+
+    void exitButtonClosesAndFreesTheWindow()
+    {
+        click("fcShapeBtn2");
+
+        QVERIFY(m_box.isNull() || !m_box->isVisible());
+        QTRY_VERIFY(m_box.isNull());
+        QVERIFY(m_launcher.starts.isEmpty());
+        QVERIFY(m_messages.boxes.isEmpty());
+    }
+
+    // The real launcher starts the program by its full path, in the given folder, and
+    // returns without waiting; a program that is not there is reported as not started.
+    void systemLauncherStartsDetachedInTheFolder()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("uses a shell script as the installer");
+#else
+        const QString folder = m_otherFolder + QStringLiteral("/setupexe");
+        const QString program = folder + QStringLiteral("/QLT6400HV.exe");
+        QVERIFY(QDir().mkpath(folder));
+        QFile script(program);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\npwd > started.txt\n");
+        script.close();
+        QVERIFY(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
+
+        SystemProcessLauncher launcher;
+        QVERIFY(launcher.startDetached(program, folder, ShowWindow::Normal));
+        QFile marker(folder + QStringLiteral("/started.txt"));
+        QTRY_VERIFY(marker.exists() && marker.size() > 0);
+        QVERIFY(marker.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromLocal8Bit(marker.readAll()).trimmed(), folder);
+
+        QVERIFY(!launcher.startDetached(folder + QStringLiteral("/absent.exe"), folder,
+                                        ShowWindow::Hidden));
+#endif
+    }
+};
+
+QTEST_MAIN(TestSetup)
+#include "tst_setup.moc"
