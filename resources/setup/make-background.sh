@@ -28,11 +28,11 @@ cmd+=" -fill '#f2a93b' -draw 'rectangle 0,344 503,347'"
 # floor
 cmd+=" -fill '#ffffff30' -draw 'rectangle 18,330 250,336'"
 for x in 30 140; do cmd+=" $(shelf $x | tr '\n' ' ')"; done
-for spec in "40 140 34 30 #d9954a" "78 148 26 22 #e6b36e" "150 146 40 24 #d9954a" \
+for b in "40 140 34 30 #d9954a" "78 148 26 22 #e6b36e" "150 146 40 24 #d9954a" \
             "38 204 48 31 #e6b36e" "152 210 30 25 #c98236" "188 214 26 21 #e6b36e" \
             "46 270 30 30 #c98236" "82 278 24 22 #d9954a" "150 268 58 32 #e6b36e" \
             "40 304 40 26 #d9954a" "158 306 30 24 #c98236"; do
-  cmd+=" $(box $spec | tr '\n' ' ')"
+  cmd+=" $(box $b | tr '\n' ' ')"
 done
 # a small forklift silhouette
 cmd+=" -fill '#f2a93b' -draw 'roundrectangle 200,296 236,322 4,4' -fill '#0d2f57' -draw 'rectangle 206,300 222,312'"
