@@ -374,7 +374,9 @@ QSqlQuery Connection::exec(const QString &sql, const QVariantMap &params)
     if (!isOpen())
         throw DbError(ErrorKind::Connection, QStringLiteral("数据库连接没有打开"));
     QSqlQuery q(database());
-    q.setForwardOnly(true);
+    // PostgreSQL forward-only results stream row by row and are lost when another statement
+    // runs on the connection meanwhile; read them whole there, so callers may nest statements.
+    q.setForwardOnly(m_engine == Engine::SQLite);
     const QString text = translate(sql);
     const QStringList names = placeholderNames(text);
     if (names.isEmpty()) {

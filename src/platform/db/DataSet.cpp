@@ -171,9 +171,6 @@ void DataSet::open()
     m_inMemory = false;
     if (m_master)
         linkFromMaster();
-    QSqlQuery q = m_connection->exec(m_sql, m_params);
-    const QSqlRecord rec = q.record();
-    const bool fold = m_connection->isPostgres();
 
     // Keep display settings made before a re-open (captions, widths, visibility).
     QHash<QString, Field> previous;
@@ -189,6 +186,9 @@ void DataSet::open()
             tableCols.insert(c.name.toUpper(), c);
         keys = keyFields();
     }
+    QSqlQuery q = m_connection->exec(m_sql, m_params);
+    const QSqlRecord rec = q.record();
+    const bool fold = m_connection->isPostgres();
     for (int i = 0; i < rec.count(); ++i) {
         Field f;
         f.name = fold ? rec.fieldName(i).toUpper() : rec.fieldName(i);
@@ -696,6 +696,7 @@ void DataSet::post()
 {
     if (!isEditing())
         return;
+    emit aboutToPost();
     if (beforePost)
         beforePost(*this);
     Row &row = m_rows[m_current];

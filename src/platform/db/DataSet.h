@@ -153,6 +153,8 @@ signals:
     void rowRemoved(int row);
     void reset();                     // opened, closed or re-read
     void currentChanged(int row);
+    // A post begins: data-aware controls write the edits they still hold into the row.
+    void aboutToPost();
 
 private:
     struct Row {

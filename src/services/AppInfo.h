@@ -1,0 +1,22 @@
+#pragma once
+#include <QString>
+
+namespace sd::services {
+
+// The application title, the caption of every message box.
+QString AppTitle();
+// "AppName": the application title; "LoginUserName": the logged-in operator's name (empty
+// before a login); any other key: empty.
+QString AppInfo(const QString &key);
+void SetLoginUserName(const QString &name);
+
+// The fixed message texts by number; "未知的信息号！" for any other number.
+QString MessageText(int n);
+
+// Appends one entry to ".\errorlog.txt" in the current folder. Failures are swallowed: the
+// log must never stop the program.
+void WriteErrorLog(const QString &text);
+// The same to another file, for tests.
+void WriteErrorLogTo(const QString &path, const QString &text);
+
+} // namespace sd::services

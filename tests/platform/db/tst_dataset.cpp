@@ -1,0 +1,344 @@
+// The data layer on both engines: dialect, immediate and cached writes, master-detail,
+// calculated fields, text sizes, procedures.
+#include "db/Connection.h"
+#include "db/DataSet.h"
+#include "db/Gbk.h"
+#include "db/StoredProc.h"
+#include "support/TestDb.h"
+#include <QtTest>
+#include <memory>
+
+using namespace sd::db;
+
+class TstDataSet : public QObject {
+    Q_OBJECT
+    std::unique_ptr<sdtest::TempDatabase> m_db;
+    std::unique_ptr<Connection> m_conn;
+
+    Connection &conn() { return *m_conn; }
+
+private slots:
+    void initTestCase_data() { sdtest::addEngineRows(); }
+
+    void init()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        m_db = std::make_unique<sdtest::TempDatabase>(engine);
+        m_conn = std::make_unique<Connection>(m_db->connectionString());
+        m_conn->open();
+        m_conn->executeBatch(QStringLiteral(
+            "CREATE TABLE BILLM (BILLID VARCHAR(20) NOT NULL PRIMARY KEY, CODE VARCHAR(30), MEMO VARCHAR(10), "
+            "  FLAGPOST INTEGER DEFAULT 0);\n"
+            "CREATE TABLE BILLD (ITEMNO VARCHAR(20) NOT NULL PRIMARY KEY, BILLID VARCHAR(20), "
+            "  GOODSNAME VARCHAR(20), QUANTITY NUMERIC(18,4), PRICE NUMERIC(18,4));\n"));
+    }
+
+    void cleanup()
+    {
+        m_conn.reset();
+        m_db.reset();
+    }
+
+    void dialectFunctions_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("isnull null") << "select ISNULL(NULL, 'x')" << "x";
+        QTest::newRow("isnull value") << "select isnull('a', 'x')" << "a";
+        QTest::newRow("isnull in literal untouched") << "select 'ISNULL(1,2)'" << "ISNULL(1,2)";
+        QTest::newRow("len trailing blanks") << "select len('仓库A  ')" << "3";
+        QTest::newRow("str default") << "select str(12.6)" << "        13";
+        QTest::newRow("str length decimals") << "select str(3.14159, 6, 2)" << "  3.14";
+        QTest::newRow("str overflow") << "select str(123456, 3)" << "***";
+        QTest::newRow("round float") << "select round(cast(2.345 as double precision), 2) * 100" << "235";
+        QTest::newRow("like ignores ascii case") << "select count(*) from (select 'ab01' as c) t where c like 'AB%'" << "1";
+        QTest::newRow("like chinese") << "select count(*) from (select '螺丝钉' as c) t where c like '%丝%'" << "1";
+        QTest::newRow("equals keeps case") << "select count(*) from (select 'ab01' as c) t where c = 'AB01'" << "0";
+    }
+
+    void dialectFunctions()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, expected);
+        QVariant v = conn().scalar(sql);
+        QString got = v.toString();
+        if (v.typeId() == QMetaType::Double)
+            got = QString::number(qRound64(v.toDouble()));
+        QCOMPARE(got, expected);
+    }
+
+    void transactionRules()
+    {
+        QVERIFY(!conn().commit());
+        QVERIFY(!conn().rollback());
+        QVERIFY(conn().beginTrans());
+        QVERIFY(!conn().beginTrans()); // already active: refused, nothing new started
+        conn().execute("insert into BILLM (BILLID) values ('1')");
+        QVERIFY(conn().rollback());
+        QCOMPARE(conn().scalar("select count(*) from BILLM").toInt(), 0);
+    }
+
+    void duplicateKeyIsRecognised()
+    {
+        conn().execute("insert into BILLM (BILLID) values ('1')");
+        try {
+            conn().execute("insert into BILLM (BILLID) values ('1')");
+            QFAIL("duplicate accepted");
+        } catch (const DbError &e) {
+            QCOMPARE(e.kind(), ErrorKind::DuplicateKey);
+            QVERIFY(!e.message().isEmpty());
+        }
+        try {
+            conn().execute("select nosuchcolumn from BILLM");
+            QFAIL("bad column accepted");
+        } catch (const DbError &e) {
+            QCOMPARE(e.kind(), ErrorKind::Syntax);
+        }
+    }
+
+    void immediatePostAndDeleteByKey()
+    {
+        DataSet ds(&conn());
+        ds.setSql("select BILLID, CODE, MEMO, FLAGPOST from BILLM order by BILLID");
+        ds.open();
+        QCOMPARE(ds.recordCount(), 0);
+        ds.append();
+        ds.setValue("BILLID", "00000001");
+        ds.setValue("CODE", "QR-2026-12-0001");
+        ds.post();
+        QCOMPARE(conn().scalar("select CODE from BILLM where BILLID = '00000001'").toString(), QString("QR-2026-12-0001"));
+        // Unassigned columns keep the table default.
+        QCOMPARE(conn().scalar("select FLAGPOST from BILLM").toInt(), 0);
+
+        ds.edit();
+        ds.setValue("MEMO", "改过");
+        ds.post();
+        QCOMPARE(conn().scalar("select MEMO from BILLM").toString(), QString("改过"));
+
+        // Post in browse state sends nothing and changes nothing.
+        ds.post();
+        QCOMPARE(ds.state(), DataSetState::Browse);
+
+        // Another workstation deletes the row: an update must fail, not vanish silently.
+        conn().execute("delete from BILLM");
+        ds.edit();
+        ds.setValue("MEMO", "再改");
+        try {
+            ds.post();
+            QFAIL("update of a vanished row reported success");
+        } catch (const DbError &e) {
+            QCOMPARE(e.kind(), ErrorKind::NotFound);
+        }
+        QCOMPARE(ds.state(), DataSetState::Edit); // the typed value is not lost
+        QCOMPARE(ds.text("MEMO"), QString("再改"));
+        ds.cancel();
+        QVERIFY_THROWS_EXCEPTION(DbError, ds.remove());
+
+        conn().execute("insert into BILLM (BILLID, CODE) values ('2', 'B')");
+        ds.refresh();
+        QCOMPARE(ds.recordCount(), 1);
+        ds.remove();
+        QCOMPARE(conn().scalar("select count(*) from BILLM").toInt(), 0);
+    }
+
+    void cachedHeaderAndLinesInOneTransaction()
+    {
+        conn().execute("insert into BILLD (ITEMNO, BILLID, GOODSNAME) values ('L9', 'OTHER', '已有')");
+        DataSet head(&conn()), lines(&conn());
+        head.setUpdateMode(UpdateMode::Cached);
+        lines.setUpdateMode(UpdateMode::Cached);
+        head.setSql("select * from BILLM where BILLID = :BILLID");
+        head.setParam("BILLID", "B1");
+        lines.setSql("select * from BILLD where BILLID = :BILLID order by ITEMNO");
+        lines.setMaster(&head, "BILLID");
+        head.open();
+        QVERIFY(lines.isOpen());
+
+        auto save = [&] {
+            conn().beginTrans();
+            try {
+                head.applyUpdates();
+                lines.applyUpdates();
+                conn().commit();
+            } catch (const DbError &) {
+                conn().rollback();
+                throw;
+            }
+        };
+
+        head.append();
+        head.setValue("BILLID", "B1");
+        head.post();
+        lines.append();
+        QCOMPARE(lines.text("BILLID"), QString("B1")); // new detail rows take the link value
+        lines.setValue("ITEMNO", "L1");
+        lines.setValue("GOODSNAME", "螺丝");
+        lines.post();
+        lines.append();
+        lines.setValue("ITEMNO", "L9"); // clashes with the row already stored
+        lines.post();
+        QCOMPARE(conn().scalar("select count(*) from BILLM").toInt(), 0); // nothing sent yet
+
+        try {
+            save();
+            QFAIL("duplicate key accepted");
+        } catch (const DbError &e) {
+            QCOMPARE(e.kind(), ErrorKind::DuplicateKey);
+        }
+        // Rolled back whole: no header, no line; the cache still holds everything for a retry.
+        QCOMPARE(conn().scalar("select count(*) from BILLM").toInt(), 0);
+        QCOMPARE(conn().scalar("select count(*) from BILLD where BILLID = 'B1'").toInt(), 0);
+        QVERIFY(head.hasPendingUpdates());
+        QVERIFY(lines.hasPendingUpdates());
+
+        QVERIFY(lines.locate("ITEMNO", "L9"));
+        lines.edit();
+        lines.setValue("ITEMNO", "L2");
+        lines.post();
+        save();
+        QVERIFY(!head.hasPendingUpdates());
+        QVERIFY(!lines.hasPendingUpdates());
+        QCOMPARE(conn().scalar("select count(*) from BILLD where BILLID = 'B1'").toInt(), 2);
+
+        // Edits and deletes in the cache, applied in the order they were made.
+        lines.first();
+        lines.remove();
+        lines.edit();
+        lines.setValue("GOODSNAME", "螺母");
+        lines.post();
+        head.edit();
+        head.setValue("MEMO", "备注");
+        head.post();
+        save();
+        QCOMPARE(conn().scalar("select count(*) from BILLD where BILLID = 'B1'").toInt(), 1);
+        QCOMPARE(conn().scalar("select GOODSNAME from BILLD where BILLID = 'B1'").toString(), QString("螺母"));
+        QCOMPARE(conn().scalar("select MEMO from BILLM").toString(), QString("备注"));
+    }
+
+    void masterDetailFollowsTheMaster()
+    {
+        conn().executeBatch("insert into BILLM (BILLID) values ('A');\ninsert into BILLM (BILLID) values ('B');\n"
+                            "insert into BILLD (ITEMNO, BILLID) values ('1', 'A');\n"
+                            "insert into BILLD (ITEMNO, BILLID) values ('2', 'B');\n"
+                            "insert into BILLD (ITEMNO, BILLID) values ('3', 'B');\n");
+        DataSet head(&conn()), lines(&conn());
+        head.setSql("select BILLID from BILLM order by BILLID");
+        lines.setSql("select ITEMNO, BILLID from BILLD where BILLID = :BILLID order by ITEMNO");
+        lines.setMaster(&head, "BILLID");
+        head.open();
+        QCOMPARE(lines.recordCount(), 1);
+        head.next();
+        QCOMPARE(lines.recordCount(), 2);
+        QCOMPARE(lines.text("ITEMNO"), QString("2"));
+        // While the master's controls are off the detail waits, then follows once.
+        head.disableControls();
+        head.first();
+        QCOMPARE(lines.recordCount(), 2);
+        head.enableControls();
+        QCOMPARE(lines.recordCount(), 1);
+        head.close();
+        QVERIFY(!lines.isOpen());
+    }
+
+    void calculatedFieldsAndBookmarks()
+    {
+        conn().executeBatch("insert into BILLD (ITEMNO, QUANTITY, PRICE) values ('1', 3, 2.5);\n"
+                            "insert into BILLD (ITEMNO, QUANTITY, PRICE) values ('2', 4, 10);\n");
+        DataSet ds(&conn());
+        ds.setSql("select ITEMNO, QUANTITY, PRICE from BILLD order by ITEMNO");
+        ds.addCalculatedField("AMOUNT", QMetaType::Double);
+        ds.calcFields = [](DataSet &d) {
+            d.setValue("AMOUNT", d.value("QUANTITY").toDouble() * d.value("PRICE").toDouble());
+        };
+        ds.open();
+        QCOMPARE(ds.value("AMOUNT").toDouble(), 7.5);
+        QCOMPARE(ds.valueAt(1, ds.fieldIndex("AMOUNT")).toDouble(), 40.0);
+        const auto mark = ds.bookmark();
+        ds.last();
+        ds.edit();
+        ds.setValue("QUANTITY", 5);
+        QCOMPARE(ds.value("AMOUNT").toDouble(), 50.0); // recomputed as the row changes
+        ds.post();
+        QVERIFY(ds.gotoBookmark(mark));
+        QCOMPARE(ds.text("ITEMNO"), QString("1"));
+        QVERIFY_THROWS_EXCEPTION(DbError, ds.setValue("QUANTITY", 1)); // browse state
+        QVERIFY(ds.locate("ITEMNO", "2"));
+        QVERIFY(!ds.locate("ITEMNO", "7"));
+        QCOMPARE(ds.text("ITEMNO"), QString("2"));
+    }
+
+    void textIsCutToGbkBytes()
+    {
+        QCOMPARE(gbk::byteLength("仓库A"), 5);
+        QCOMPARE(gbk::cut("仓库A", 4), QString("仓库"));
+        QCOMPARE(gbk::cut("仓库A", 3), QString("仓")); // never half a character
+        QCOMPARE(gbk::cut("AB", 5), QString("AB"));
+
+        DataSet ds(&conn());
+        ds.setSql("select BILLID, MEMO from BILLM");
+        ds.open();
+        QCOMPARE(ds.fieldByName("MEMO").size, 10);
+        ds.append();
+        ds.setValue("BILLID", "1");
+        ds.setValue("MEMO", "一二三四五六");
+        QCOMPARE(ds.text("MEMO"), QString("一二三四五"));
+        ds.setValue("MEMO", "ab一二三四五");
+        QCOMPARE(ds.text("MEMO"), QString("ab一二三四"));
+        ds.post();
+        QCOMPARE(conn().scalar("select MEMO from BILLM").toString(), QString("ab一二三四"));
+    }
+
+    void storedProcedures()
+    {
+        ProcedureRegistry::add("TEST_ADD", [](ProcedureCall &call) {
+            call.connection().execute("insert into BILLM (BILLID, CODE) values (:ID, 'x')", {{"ID", call.in("@BILLID")}});
+            if (call.in("@FAIL").toInt() == 1)
+                throw DbError(ErrorKind::Other, "refused");
+            call.out("@flagreturn00", 2);
+            call.setResultColumns({"BILLID", "N"});
+            call.addResultRow({call.in("billid"), 7});
+        });
+        StoredProc proc(&conn());
+        proc.setProcedureName("test_add;1");
+        proc.setParam("@BILLID", "P1");
+        proc.execProc();
+        QCOMPARE(proc.param("@FLAGRETURN00").toInt(), 2);
+        QCOMPARE(proc.result()->recordCount(), 1);
+        QCOMPARE(proc.result()->value("N").toInt(), 7);
+
+        proc.setParam("@BILLID", "P2");
+        proc.setParam("@FAIL", 1);
+        QVERIFY_THROWS_EXCEPTION(DbError, proc.execProc());
+        QCOMPARE(conn().scalar("select count(*) from BILLM").toInt(), 1); // its own transaction, undone
+
+        // Inside a caller's transaction the procedure's part is undone alone.
+        conn().beginTrans();
+        conn().execute("insert into BILLM (BILLID) values ('T')");
+        QVERIFY_THROWS_EXCEPTION(DbError, proc.execProc());
+        conn().commit();
+        QCOMPARE(conn().scalar("select count(*) from BILLM").toInt(), 2);
+
+        StoredProc missing(&conn());
+        missing.setProcedureName("NO_SUCH_PROC");
+        QVERIFY_THROWS_EXCEPTION(DbError, missing.execProc());
+    }
+
+    void connectionStringsAndMissingFiles()
+    {
+        Connection c("Provider=SQLite;Data Source=/nonexistent/folder;Initial Catalog=x;Workstation ID= ");
+        QCOMPARE(c.engine(), Engine::SQLite);
+        QCOMPARE(c.items().value("workstation id"), QString(" "));
+        try {
+            c.open();
+            QFAIL("opened a missing database");
+        } catch (const DbError &e) {
+            QCOMPARE(e.kind(), ErrorKind::Connection);
+        }
+        QCOMPARE(Connection::quote("O'Brien"), QString("'O''Brien'"));
+        QCOMPARE(Connection::quote(QVariant()), QString("NULL"));
+        QCOMPARE(Connection("Provider=PostgreSQL;Data Source=h:1").engine(), Engine::PostgreSQL);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstDataSet)
+#include "tst_dataset.moc"
