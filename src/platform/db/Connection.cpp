@@ -366,7 +366,8 @@ void Connection::rollbackToSavepoint(const QString &name)
 
 void Connection::fail(const QSqlError &err, const QString &sql) const
 {
-    throw DbError::fromSql(err, m_engine == Engine::PostgreSQL, sql.size() < 400 ? QString() : QString());
+    Q_UNUSED(sql);
+    throw DbError::fromSql(err, m_engine == Engine::PostgreSQL);
 }
 
 QSqlQuery Connection::exec(const QString &sql, const QVariantMap &params)

@@ -229,6 +229,7 @@ void DataSet::open()
         fields.append(f);
     }
     m_fields = fields;
+    indexFields();
 
     m_rows.clear();
     m_deleted.clear();
@@ -274,6 +275,7 @@ void DataSet::loadRows(const QStringList &columns, const QList<QVariantList> &ro
         fields.append(f);
     }
     m_fields = fields;
+    indexFields();
     m_rows.clear();
     for (const QVariantList &src : rows) {
         Row r;
@@ -504,12 +506,16 @@ bool DataSet::gotoBookmark(Bookmark bookmark)
     return false;
 }
 
+void DataSet::indexFields()
+{
+    m_fieldIndex.clear();
+    for (int i = 0; i < m_fields.size(); ++i)
+        m_fieldIndex.insert(m_fields[i].name.toUpper(), i);
+}
+
 int DataSet::fieldIndex(const QString &name) const
 {
-    for (int i = 0; i < m_fields.size(); ++i)
-        if (m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
+    return m_fieldIndex.value(name.toUpper(), -1);
 }
 
 Field &DataSet::fieldByName(const QString &name)

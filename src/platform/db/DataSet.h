@@ -188,6 +188,8 @@ private:
     bool m_readOnly = false;
     bool m_inMemory = false;
     QVector<Field> m_fields;
+    QHash<QString, int> m_fieldIndex; // upper-case name -> index
+    void indexFields();
     QVector<Field> m_calcDefs;
     QVector<Row> m_rows;
     QVector<Row> m_deleted;

@@ -19,13 +19,11 @@ QString decode(const QByteArray &bytes)
 
 static int charBytes(char32_t cp)
 {
+    // ASCII takes one byte, the rest of the basic plane two (GBK's double-byte range; the few
+    // characters outside it are written the same width), characters beyond it four (GB18030).
     if (cp < 0x80)
         return 1;
-    // GB18030 encodes characters beyond GBK in four bytes; count them so.
-    QStringEncoder enc("GBK");
-    const QString s = QString::fromUcs4(&cp, 1);
-    const int n = int(QByteArray(enc.encode(s)).size());
-    return n > 0 ? n : 2;
+    return cp > 0xFFFF ? 4 : 2;
 }
 
 int byteLength(const QString &text)
