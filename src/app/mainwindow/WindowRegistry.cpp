@@ -1,0 +1,27 @@
+#include "WindowRegistry.h"
+
+namespace sd::app {
+
+void WindowRegistry::addWindow(const QString &name, WindowKind kind, Factory create)
+{
+    m_windows.insert(name.toLower(), Entry{name, kind, std::move(create)});
+}
+
+void WindowRegistry::addCommand(const QString &name, Command command)
+{
+    m_commands.insert(name.toLower(), std::move(command));
+}
+
+const WindowRegistry::Entry *WindowRegistry::window(const QString &name) const
+{
+    auto it = m_windows.constFind(name.toLower());
+    return it == m_windows.constEnd() ? nullptr : &it.value();
+}
+
+const WindowRegistry::Command *WindowRegistry::command(const QString &name) const
+{
+    auto it = m_commands.constFind(name.toLower());
+    return it == m_commands.constEnd() ? nullptr : &it.value();
+}
+
+} // namespace sd::app

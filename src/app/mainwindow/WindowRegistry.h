@@ -1,0 +1,40 @@
+#pragma once
+#include <QHash>
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace sd::app {
+
+// How a work window shows itself: inside the main window's multi-document area, or as a
+// separate window that stays on top of the main window.
+enum class WindowKind { MdiChild, StayOnTop };
+
+// The factories of the work windows, by window name (compared without regard to case), and the
+// commands that are not windows (backup, restore, the stock alarm ...). The main window opens
+// everything through here; a name nobody registered yet tells the operator the function is not
+// available.
+class WindowRegistry {
+public:
+    using Factory = std::function<QWidget *(QWidget *parent)>;
+    using Command = std::function<void(QWidget *mainWindow)>;
+
+    struct Entry {
+        QString name;
+        WindowKind kind = WindowKind::MdiChild;
+        Factory create;
+    };
+
+    void addWindow(const QString &name, WindowKind kind, Factory create);
+    void addCommand(const QString &name, Command command);
+
+    const Entry *window(const QString &name) const;
+    const Command *command(const QString &name) const;
+
+private:
+    QHash<QString, Entry> m_windows;   // key: lower-case name
+    QHash<QString, Command> m_commands;
+};
+
+} // namespace sd::app
