@@ -24,7 +24,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace sd::app {
+namespace sd::mainwindow {
 
 using services::Dialog;
 
@@ -663,4 +663,4 @@ QString TFrmAbout::buildDateText(const QDateTime &fileTime)
     return QStringLiteral(" [") + fileTime.toString(QStringLiteral("yyyyMMddHH:mm")) + QStringLiteral("]");
 }
 
-} // namespace sd::app
+} // namespace sd::mainwindow

@@ -13,7 +13,7 @@ class QMdiArea;
 class QMenu;
 class QToolButton;
 
-namespace sd::app {
+namespace sd::mainwindow {
 
 // The warning shown by a command whose window is not in the program yet.
 QString notAvailableText();
@@ -99,4 +99,4 @@ public:
     static QString buildDateText(const QDateTime &fileTime);
 };
 
-} // namespace sd::app
+} // namespace sd::mainwindow

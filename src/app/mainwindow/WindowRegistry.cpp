@@ -1,6 +1,6 @@
 #include "WindowRegistry.h"
 
-namespace sd::app {
+namespace sd::mainwindow {
 
 void WindowRegistry::addWindow(const QString &name, WindowKind kind, Factory create)
 {
@@ -24,4 +24,4 @@ const WindowRegistry::Command *WindowRegistry::command(const QString &name) cons
     return it == m_commands.constEnd() ? nullptr : &it.value();
 }
 
-} // namespace sd::app
+} // namespace sd::mainwindow

@@ -5,7 +5,7 @@
 
 class QWidget;
 
-namespace sd::app {
+namespace sd::mainwindow {
 
 // How a work window shows itself: inside the main window's multi-document area, or as a
 // separate window that stays on top of the main window.
@@ -37,4 +37,4 @@ private:
     QHash<QString, Command> m_commands;
 };
 
-} // namespace sd::app
+} // namespace sd::mainwindow
