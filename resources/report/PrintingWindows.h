@@ -1,0 +1,63 @@
+#pragma once
+#include "report/Template.h"
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// The printing windows of the program: the template file each one loads, its title, the columns
+// it prints and the named labels it fills. The default templates shipped beside the program are
+// made from this table, and the windows use it to name their labels.
+namespace sd::templates {
+
+struct Column {
+    QString field;
+    QString title;
+    int width = 10;   // in characters, as in the window's grid
+    QString format;   // numbers: "#,##0.00"; empty for text
+    QString group;    // a title over several adjacent columns ("本期收入")
+};
+
+// A caption label followed by the value label the window fills.
+struct ValueLabel {
+    QString caption;
+    QString valueName;         // ppLabel8
+    QString captionName;       // when the window shows or hides the caption (ppLabel25)
+    bool captionVisible = true;
+    bool valueVisible = true;
+    QString underColumn;       // totals: print the value under this column
+};
+
+// A bill header or footer value taken from the bill's header row.
+struct HeaderField {
+    QString caption;
+    QString field;
+    int width = 40; // mm including the caption
+};
+
+enum class Kind { List, Bill };
+
+struct PrintingWindow {
+    QString window;     // object name of the window, e.g. "FormRKBILLCX"
+    QString file;       // template file under Nimbrel3000/Report; empty: the layout is built in
+    QString title;
+    Kind kind = Kind::List;
+    QString titleLabel = QStringLiteral("ppLabel1");
+    bool titleFilled = false; // the window writes the account's name into the title label
+    QVector<Column> columns;
+    QVector<ValueLabel> filters; // lines under the title
+    QVector<ValueLabel> totals;  // after the last row
+    // bills
+    QVector<HeaderField> header;
+    QVector<HeaderField> footer;
+
+    // Every label name the window may fill or show.
+    QStringList filledLabels() const;
+};
+
+const QVector<PrintingWindow> &printingWindows();
+const PrintingWindow *printingWindow(const QString &windowName);
+
+// The default layout of a window.
+report::Template defaultTemplate(const PrintingWindow &w);
+
+} // namespace sd::templates
