@@ -95,6 +95,15 @@ void ensureCatalogue(Connection &master)
                                         "dbname VARCHAR(50), fullname VARCHAR(50), SoftFlag VARCHAR(50))"));
 }
 
+namespace {
+QString g_scriptPath;
+}
+
+void setCreationScriptPath(const QString &path)
+{
+    g_scriptPath = path;
+}
+
 void createAccountSet(const QString &serverItems, const NewAccountSet &set, const QString &scriptPath)
 {
     schema::AccountSetOptions o;
@@ -104,7 +113,7 @@ void createAccountSet(const QString &serverItems, const NewAccountSet &set, cons
     o.bank = set.bank;
     o.perStoreCosting = set.perStoreCosting;
     o.allowNegative = set.allowNegative;
-    schema::createAccountSet(serverItemsOf(serverItems), o, scriptPath);
+    schema::createAccountSet(serverItemsOf(serverItems), o, scriptPath.isEmpty() ? g_scriptPath : scriptPath);
 }
 
 void insertCatalogueRow(const QString &serverItems, const QString &dbname, const QString &fullname)
@@ -151,9 +160,10 @@ QString demoFile(const QString &programDir)
 
 // Copies every row of table from one connection to another, by column name, in one
 // transaction of the target.
-static void copyRows(Connection &from, Connection &to, const QString &table, const QString &fromPrefix = {})
+// With replaceKey, a target row with the same key is replaced instead of refused.
+static void copyRows(Connection &from, Connection &to, const QString &table, const QString &replaceKey = {})
 {
-    QSqlQuery q = from.exec(QStringLiteral("SELECT * FROM ") + fromPrefix + table);
+    QSqlQuery q = from.exec(QStringLiteral("SELECT * FROM ") + table);
     const QSqlRecord rec = q.record();
     QStringList names, marks;
     for (int i = 0; i < rec.count(); ++i) {
@@ -168,6 +178,9 @@ static void copyRows(Connection &from, Connection &to, const QString &table, con
             QVariantMap params;
             for (int i = 0; i < rec.count(); ++i)
                 params.insert(QStringLiteral("P%1").arg(i), q.value(i));
+            if (!replaceKey.isEmpty())
+                to.execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") + replaceKey + QStringLiteral(" = :K"),
+                           {{QStringLiteral("K"), q.value(rec.indexOf(replaceKey))}});
             to.execute(insert, params);
         }
         to.commit();
@@ -249,8 +262,15 @@ QStringList importBaseData(const QString &serverItems, const QString &source, co
         to.execute(QStringLiteral("ATTACH DATABASE ") + Connection::quote(file) + QStringLiteral(" AS SRC"));
         for (const QString &t : importTables()) {
             try {
+                // One table at a time: a failing table leaves nothing of itself behind.
+                to.beginTrans();
+                // A new set already counts its own function codes; the source's counters win.
+                if (t == QLatin1String("KEYVALUETABLE"))
+                    to.execute(QStringLiteral("DELETE FROM KEYVALUETABLE WHERE TABLENAME IN (SELECT TABLENAME FROM SRC.KEYVALUETABLE)"));
                 to.execute(QStringLiteral("INSERT INTO  ") + t + QStringLiteral(" SELECT * FROM  SRC.") + t + QLatin1Char(' '));
+                to.commit();
             } catch (const DbError &e) {
+                to.rollback();
                 to.execute(QStringLiteral("DETACH DATABASE SRC"));
                 throw ImportError(t, e.message());
             }
@@ -263,7 +283,7 @@ QStringList importBaseData(const QString &serverItems, const QString &source, co
     from.open();
     for (const QString &t : importTables()) {
         try {
-            copyRows(from, to, t);
+            copyRows(from, to, t, t == QLatin1String("KEYVALUETABLE") ? QStringLiteral("TABLENAME") : QString());
         } catch (const DbError &e) {
             throw ImportError(t, e.message());
         }

@@ -38,6 +38,8 @@ struct NewAccountSet {
 // Creates the set through the account server (database, script, header row, catalogue row).
 // Throws std::runtime_error with every error; nothing is listed then.
 void createAccountSet(const QString &serverItems, const NewAccountSet &set, const QString &scriptPath = {});
+// The creation script used when none is named (empty: ini/EncryptQLT6400.sql beside the program).
+void setCreationScriptPath(const QString &path);
 
 // Attaches the shipped demonstration set (<programDir>/Nimbrel3000/DATA/QLT6400HVDEMO.db) under
 // code and writes its catalogue row. Throws when the files are missing or the database exists.
