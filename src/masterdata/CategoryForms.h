@@ -1,0 +1,63 @@
+#pragma once
+#include "CategoryTree.h"
+#include "FormSingleTable.h"
+
+class QPushButton;
+
+namespace sd::widgets {
+class DBLookupCombo;
+}
+
+namespace sd::masterdata {
+
+// What distinguishes the area window from the goods-category window.
+struct CategorySpec {
+    QString objectName;   // "FormGoodsType" / "formAREA"
+    QString caption;      // "货品类别" / "区域资料"
+    QString codeLabel, nameLabel, parentLabel;
+    QString codeCaption, nameCaption; // list columns
+    QString listNameCaption;          // column of the parent lookup's list
+    bool sortCodes = false;           // the area list sorts its codes
+    const TreeTable *tree = nullptr;
+};
+const CategorySpec &goodsTypeSpec();
+const CategorySpec &areaSpec();
+
+// The goods-category and area windows: a tree of four-digit codes with a parent lookup, codes
+// generated at insert, and the tree maintenance behind the "树型结构维护" button.
+class TFormGoodsType : public TFormSingleTable {
+    Q_OBJECT
+public:
+    TFormGoodsType(AppContext *context, const CategorySpec &spec = goodsTypeSpec(), QWidget *parent = nullptr);
+    ~TFormGoodsType() override;
+
+    const CategorySpec &categorySpec() const { return m_cat; }
+    db::DataSet *parentList() const { return m_parents; }
+    widgets::DBLookupCombo *parentLookup() const { return m_lookup; }
+    QPushButton *maintenanceButton() const { return m_maintain; }
+    // "树型结构维护".
+    bool rebuildTree();
+
+protected:
+    void formShow() override;
+    bool beforeInsert() override;
+    void afterInsert() override;
+    void stateChanged() override;
+
+private:
+    void reopenParents();
+    CategorySpec m_cat;
+    db::DataSet *m_parents;
+    widgets::DBLookupCombo *m_lookup;
+    QPushButton *m_maintain;
+    QString m_nextCode;
+    QString m_prevAtEdit;
+};
+
+class TFormAREA : public TFormGoodsType {
+    Q_OBJECT
+public:
+    explicit TFormAREA(AppContext *context, QWidget *parent = nullptr) : TFormGoodsType(context, areaSpec(), parent) {}
+};
+
+} // namespace sd::masterdata

@@ -1,0 +1,357 @@
+#include "FormSingleTable.h"
+#include "Keys.h"
+#include "db/DataSet.h"
+#include "report/Report.h"
+#include "report/ReportPaths.h"
+#include "services/DBOperation.h"
+#include "services/Global.h"
+#include "widgets/DBEdit.h"
+#include "widgets/DBGrid.h"
+#include "widgets/DBTreeList.h"
+#include "widgets/DataSource.h"
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSplitter>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace sd::masterdata {
+
+using services::Dialog;
+
+namespace {
+
+struct ButtonDef {
+    const char *name;
+    const char *caption;
+    const char *shortcut;
+    QStyle::StandardPixmap icon;
+    bool separatorBefore;
+};
+const ButtonDef kButtons[] = {
+    {"ToolButtonNEW", "新增", "Ctrl+N", QStyle::SP_FileIcon, false},
+    {"ToolButtonEDIT", "修改", "Ctrl+E", QStyle::SP_FileDialogContentsView, false},
+    {"ToolButtonDELETE", "删除", "Ctrl+D", QStyle::SP_TrashIcon, false},
+    {"ToolButtonCANCEL", "取消", "Ctrl+C", QStyle::SP_DialogCancelButton, false},
+    {"ToolButtonSAVE", "保存", "Ctrl+S", QStyle::SP_DialogSaveButton, false},
+    {"ToolButtonREFRESH", "刷新", "", QStyle::SP_BrowserReload, false},
+    {"ToolButtonPRINT", "打印", "Ctrl+P", QStyle::SP_FileDialogDetailedView, true},
+    {"ToolButtonEXPORT", "导出", "", QStyle::SP_DriveFDIcon, false},
+    {"ToolButtonPRINTFORMAT", "打印格式", "", QStyle::SP_FileDialogListView, false},
+    {"ToolButtonFIND", "查找", "", QStyle::SP_FileDialogStart, true},
+    {"ToolButtonCLOSE", "关闭", "", QStyle::SP_DialogCloseButton, true},
+};
+
+const QString kDeleteQuestion = QStringLiteral("如果删除, 记录不能恢复,  是否继续?");
+
+} // namespace
+
+TFormSingleTable::TFormSingleTable(AppContext *context, const SingleTableSpec &spec, QWidget *parent)
+    : TFormRoot(context, parent), m_spec(spec)
+{
+    setObjectName(spec.objectName);
+    setWindowTitle(spec.caption);
+
+    m_query = new db::DataSet(connection(), this);
+    m_query->setObjectName(QStringLiteral("AQryGoodsType"));
+    m_query->setSql(spec.sql);
+    m_source = new widgets::DataSource(m_query, this);
+    m_source->setObjectName(QStringLiteral("DataSource1"));
+    m_source->setAutoEdit(false);
+    m_op = new services::TDBOperation(this);
+    m_op->setObjectName(QStringLiteral("DBOperation1"));
+    m_op->AConnection = connection();
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    auto *bar = new QFrame(this);
+    bar->setObjectName(QStringLiteral("ToolBar1"));
+    bar->setFrameShape(QFrame::StyledPanel);
+    buildToolbar(bar);
+    outer->addWidget(bar);
+
+    m_titlePanel = new QWidget(this);
+    m_titlePanel->setObjectName(QStringLiteral("PanelTitle"));
+    auto *titleLayout = new QHBoxLayout(m_titlePanel);
+    auto *titleBox = new QVBoxLayout;
+    auto *title = new QLabel(spec.caption, m_titlePanel);
+    title->setObjectName(QStringLiteral("LabelTitle"));
+    QFont tf = title->font();
+    tf.setPointSize(tf.pointSize() + 9);
+    tf.setBold(true);
+    title->setFont(tf);
+    title->setAlignment(Qt::AlignCenter);
+    auto *line = new QLabel(QString(2 * spec.caption.size() + 8, QLatin1Char('=')), m_titlePanel);
+    line->setObjectName(QStringLiteral("LabelLine"));
+    line->setAlignment(Qt::AlignCenter);
+    titleBox->addWidget(title);
+    titleBox->addWidget(line);
+    titleLayout->addStretch();
+    titleLayout->addLayout(titleBox);
+    titleLayout->addStretch();
+    outer->addWidget(m_titlePanel);
+
+    auto *splitter = new QSplitter(Qt::Horizontal, this);
+    outer->addWidget(splitter, 1);
+
+    auto *left = new QWidget(splitter);
+    auto *leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(4, 4, 4, 4);
+    m_list = new widgets::DBTreeList(m_source, left);
+    m_list->setObjectName(QStringLiteral("cxDBTreeList1"));
+    m_list->setKeyField(spec.codeField);
+    m_list->setParentField(spec.codeField);
+    m_list->setColumns(spec.listColumns);
+    if (!spec.listSortField.isEmpty())
+        m_list->setSortField(spec.listSortField);
+    m_list->setRootIsDecorated(false);
+    leftLayout->addWidget(m_list);
+    // The grid behind the list: its columns are what the export writes.
+    m_grid = new widgets::DBGrid(m_source, left);
+    m_grid->setObjectName(QStringLiteral("wwDBGrid1"));
+    QList<widgets::Column> exportCols;
+    for (const reports::ExportColumn &c : spec.exportColumns)
+        exportCols.append(widgets::Column{c.field, c.title});
+    m_grid->setColumns(exportCols);
+    m_grid->setReadOnly(true);
+    m_grid->hide();
+    connect(m_list, &QAbstractItemView::clicked, this, [this] { recordClicked(); });
+    connect(m_list, &QAbstractItemView::doubleClicked, this, [this] { recordClicked(); });
+
+    m_editPanel = new QWidget(splitter);
+    m_editPanel->setObjectName(QStringLiteral("PanelEdit"));
+    auto *rightOuter = new QVBoxLayout(m_editPanel);
+    m_editLayout = new QGridLayout;
+    m_editLayout->setVerticalSpacing(12);
+    rightOuter->addSpacing(20);
+    rightOuter->addLayout(m_editLayout);
+    rightOuter->addStretch();
+    m_codeLabel = new QLabel(spec.codeLabel, m_editPanel);
+    m_codeEdit = new widgets::DBEdit(m_source, spec.codeField, m_editPanel);
+    m_codeEdit->setObjectName(QStringLiteral("DBEditCODE"));
+    m_nameLabel = new QLabel(spec.nameLabel, m_editPanel);
+    m_nameEdit = new widgets::DBEdit(m_source, spec.nameField, m_editPanel);
+    m_nameEdit->setObjectName(QStringLiteral("DBEditNAME"));
+    m_remarkLabel = new QLabel(QStringLiteral("备    注"), m_editPanel);
+    m_remarkEdit = new widgets::DBEdit(m_source, spec.remarkField, m_editPanel);
+    m_remarkEdit->setObjectName(QStringLiteral("DBEditREMARK"));
+    m_editLayout->addWidget(m_codeLabel, 0, 0);
+    m_editLayout->addWidget(m_codeEdit, 0, 1);
+    m_editLayout->addWidget(m_nameLabel, 1, 0);
+    m_editLayout->addWidget(m_nameEdit, 1, 1);
+    m_editLayout->addWidget(m_remarkLabel, 2, 0);
+    m_editLayout->addWidget(m_remarkEdit, 2, 1);
+    m_editLayout->setColumnStretch(1, 1);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
+
+    for (const QString &name : spec.hiddenButtons)
+        if (QToolButton *b = button(name))
+            b->hide();
+
+    m_query->afterInsert = [this](db::DataSet &) { afterInsert(); };
+    connect(m_source, &widgets::DataSource::stateChanged, this, [this] { stateChanged(); });
+    resize(720, 480);
+    stateChanged();
+}
+
+TFormSingleTable::~TFormSingleTable()
+{
+    m_query->afterInsert = nullptr;
+}
+
+void TFormSingleTable::buildToolbar(QWidget *bar)
+{
+    auto *layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(1);
+    for (const ButtonDef &d : kButtons) {
+        if (d.separatorBefore) {
+            auto *sep = new QFrame(bar);
+            sep->setFrameShape(QFrame::VLine);
+            sep->setFrameShadow(QFrame::Sunken);
+            layout->addWidget(sep);
+        }
+        auto *b = new QToolButton(bar);
+        b->setObjectName(QLatin1String(d.name));
+        b->setText(QString::fromUtf8(d.caption));
+        b->setIcon(style()->standardIcon(d.icon));
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        b->setAutoRaise(true);
+        b->setMinimumWidth(48);
+        if (*d.shortcut)
+            b->setShortcut(QKeySequence(QLatin1String(d.shortcut)));
+        layout->addWidget(b);
+        m_buttons.insert(b->objectName(), b);
+    }
+    layout->addStretch();
+    connect(button("ToolButtonNEW"), &QToolButton::clicked, this, &TFormSingleTable::newRecord);
+    connect(button("ToolButtonEDIT"), &QToolButton::clicked, this, &TFormSingleTable::editRecord);
+    connect(button("ToolButtonDELETE"), &QToolButton::clicked, this, &TFormSingleTable::deleteRecord);
+    connect(button("ToolButtonCANCEL"), &QToolButton::clicked, this, &TFormSingleTable::cancelRecord);
+    connect(button("ToolButtonSAVE"), &QToolButton::clicked, this, &TFormSingleTable::saveRecord);
+    connect(button("ToolButtonREFRESH"), &QToolButton::clicked, this, &TFormSingleTable::refreshRecords);
+    connect(button("ToolButtonPRINT"), &QToolButton::clicked, this, &TFormSingleTable::printRecords);
+    connect(button("ToolButtonEXPORT"), &QToolButton::clicked, this, &TFormSingleTable::exportRecords);
+    connect(button("ToolButtonPRINTFORMAT"), &QToolButton::clicked, this, &TFormSingleTable::designPrint);
+    connect(button("ToolButtonCLOSE"), &QToolButton::clicked, this, &TFormSingleTable::closeWindow);
+    // "查找" has no operation behind it.
+}
+
+QToolButton *TFormSingleTable::button(const QString &name) const
+{
+    return m_buttons.value(name);
+}
+
+void TFormSingleTable::formShow()
+{
+    if (!m_op->OpenDataSet(m_query))
+        services::WriteErrorLog(QStringLiteral("打开") + windowTitle() + QStringLiteral("出错!"));
+    stateChanged();
+}
+
+void TFormSingleTable::UpdateToolbarState()
+{
+    const bool browse = m_query->state() == db::DataSetState::Browse;
+    const bool editing = m_query->isEditing();
+    for (const char *name : {"ToolButtonNEW", "ToolButtonEDIT", "ToolButtonDELETE", "ToolButtonREFRESH", "ToolButtonPRINT",
+                             "ToolButtonEXPORT", "ToolButtonPRINTFORMAT", "ToolButtonFIND", "ToolButtonCLOSE"})
+        button(QLatin1String(name))->setEnabled(browse);
+    button(QStringLiteral("ToolButtonSAVE"))->setEnabled(editing);
+    button(QStringLiteral("ToolButtonCANCEL"))->setEnabled(editing);
+    m_list->setEnabled(!editing);
+}
+
+void TFormSingleTable::stateChanged()
+{
+    UpdateToolbarState();
+    const bool editing = m_query->isEditing();
+    m_codeEdit->setEnabled(editing);
+    m_remarkEdit->setEnabled(editing);
+}
+
+bool TFormSingleTable::requireOpen(const QString &what)
+{
+    if (m_query->isOpen())
+        return true;
+    Dialog().ShowWarning(QStringLiteral("单据数据资料表还没打开,不能") + what + QStringLiteral("单据记录！"));
+    return false;
+}
+
+void TFormSingleTable::focusFirstEdit()
+{
+    if (m_codeEdit->isEnabled() && m_codeEdit->isVisible() && !m_codeEdit->isAlwaysReadOnly())
+        m_codeEdit->setFocus();
+    else
+        m_nameEdit->setFocus();
+}
+
+void TFormSingleTable::newRecord()
+{
+    if (!requireOpen(QStringLiteral("新增")) || m_query->isEditing())
+        return;
+    if (!beforeInsert())
+        return;
+    if (m_op->InsertRecord(m_query))
+        focusFirstEdit();
+}
+
+void TFormSingleTable::afterInsert()
+{
+    if (m_spec.keyGenerator == KeyGenerator::None)
+        return;
+    const QString key = m_spec.keyGenerator == KeyGenerator::Short ? NextShortKey(connection(), m_spec.keyTable)
+                                                                    : NextKey(connection(), m_spec.keyTable);
+    m_query->setValue(m_spec.keyField, key);
+    m_query->setValue(m_spec.codeField, key);
+}
+
+void TFormSingleTable::editRecord()
+{
+    if (!requireOpen(QStringLiteral("修改")) || m_query->isEmpty() || m_query->isEditing())
+        return;
+    if (m_op->EditRecord(m_query))
+        focusFirstEdit();
+}
+
+void TFormSingleTable::deleteRecord()
+{
+    if (!requireOpen(QStringLiteral("删除")) || m_query->isEditing() || m_query->isEmpty())
+        return;
+    if (!Dialog().AskYesNo(kDeleteQuestion))
+        return;
+    // A deletion the database refuses shows nothing; the record stays in the list.
+    m_op->DeleteRecord(m_query);
+}
+
+void TFormSingleTable::cancelRecord()
+{
+    if (m_query->isEditing())
+        m_op->CancelRecord(m_query);
+}
+
+void TFormSingleTable::saveRecord()
+{
+    if (!m_query->isEditing())
+        return;
+    if (m_op->PostRecord(m_query))
+        afterSave();
+}
+
+void TFormSingleTable::refreshRecords()
+{
+    if (m_query->isOpen() && !m_query->isEditing())
+        m_op->RefreshDataSet(m_query);
+}
+
+void TFormSingleTable::recordClicked()
+{
+    if (!m_query->isOpen() || m_query->isEmpty() || m_query->isEditing())
+        return;
+    if (m_op->EditRecord(m_query))
+        saveRecord();
+}
+
+void TFormSingleTable::printRecords()
+{
+    report::Report r(this);
+    r.setData(m_query);
+    if (r.load(report::templatePath(m_spec.printTemplate)))
+        r.print();
+}
+
+void TFormSingleTable::designPrint()
+{
+    report::Report r(this);
+    r.setData(m_query);
+    if (r.load(report::templatePath(m_spec.printTemplate)))
+        r.design();
+}
+
+void TFormSingleTable::exportRecords()
+{
+    reports::ExportGrid(this, m_query, m_spec.exportColumns, m_spec.exportName);
+}
+
+void TFormSingleTable::closeEvent(QCloseEvent *event)
+{
+    // Closing with a record in edit discards its changes without asking.
+    if (m_query->isEditing())
+        m_query->cancel();
+    if (context() && context()->refreshLookups) {
+        try {
+            context()->refreshLookups();
+        } catch (const std::exception &e) {
+            Dialog().ShowError(QString::fromUtf8(e.what()));
+        }
+    }
+    event->accept();
+}
+
+} // namespace sd::masterdata

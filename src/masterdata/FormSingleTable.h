@@ -1,0 +1,118 @@
+#pragma once
+#include "FormRoot.h"
+#include "reports/ExportGrid.h"
+#include "widgets/Columns.h"
+#include <QHash>
+#include <QStringList>
+
+class QLabel;
+class QGridLayout;
+class QToolButton;
+
+namespace sd::db {
+class DataSet;
+}
+namespace sd::services {
+class TDBOperation;
+}
+namespace sd::widgets {
+class DataSource;
+class DBEdit;
+class DBGrid;
+class DBTreeList;
+}
+
+namespace sd::masterdata {
+
+enum class KeyGenerator { None, Short, Long };
+
+// What distinguishes one single-table window from another.
+struct SingleTableSpec {
+    QString objectName;     // "FormUNIT": the window's name, for the main window and the rights
+    QString caption;        // window caption and title
+    QString sql;
+    QString codeLabel, nameLabel;
+    QString codeField = QStringLiteral("CODE");
+    QString nameField;
+    QString remarkField = QStringLiteral("REMARK");
+    QList<widgets::Column> listColumns;
+    QString listSortField;  // sorted ascending when set
+    QList<reports::ExportColumn> exportColumns;
+    KeyGenerator keyGenerator = KeyGenerator::None;
+    QString keyTable, keyField;
+    QString printTemplate;
+    QString exportName;
+    QStringList hiddenButtons; // object names of toolbar buttons this window does not offer
+};
+
+// The one-table maintenance window: toolbar, title, record list on the left, edit panel on the
+// right; every record operation goes through the window's TDBOperation, so failures are shown
+// and the window's state stays as it was.
+class TFormSingleTable : public TFormRoot {
+    Q_OBJECT
+public:
+    TFormSingleTable(AppContext *context, const SingleTableSpec &spec, QWidget *parent = nullptr);
+    ~TFormSingleTable() override;
+
+    const SingleTableSpec &spec() const { return m_spec; }
+    db::DataSet *dataSet() const { return m_query; }
+    widgets::DataSource *dataSource() const { return m_source; }
+    services::TDBOperation *operation() const { return m_op; }
+    widgets::DBTreeList *recordList() const { return m_list; }
+    widgets::DBGrid *exportGrid() const { return m_grid; }
+    widgets::DBEdit *codeEdit() const { return m_codeEdit; }
+    widgets::DBEdit *nameEdit() const { return m_nameEdit; }
+    widgets::DBEdit *remarkEdit() const { return m_remarkEdit; }
+    QToolButton *button(const QString &name) const;
+
+    // The toolbar's operations.
+    void newRecord();
+    void editRecord();
+    void deleteRecord();
+    void cancelRecord();
+    void saveRecord();
+    void refreshRecords();
+    void printRecords();
+    void designPrint();
+    void exportRecords();
+    // A click on the record list: the current record is saved unchanged.
+    void recordClicked();
+
+    virtual void UpdateToolbarState();
+
+protected:
+    void formShow() override;
+    void closeEvent(QCloseEvent *event) override;
+
+    // Steps the windows change.
+    virtual bool beforeInsert() { return true; } // false stops the insert
+    virtual void afterInsert();
+    virtual void afterSave() {}
+    virtual void stateChanged();
+
+    QWidget *editPanel() const { return m_editPanel; }
+    QGridLayout *editLayout() const { return m_editLayout; }
+    QWidget *titlePanel() const { return m_titlePanel; }
+    QLabel *codeLabel() const { return m_codeLabel; }
+    QLabel *nameLabel() const { return m_nameLabel; }
+    QLabel *remarkLabel() const { return m_remarkLabel; }
+
+private:
+    void buildToolbar(QWidget *bar);
+    bool requireOpen(const QString &what);
+    void focusFirstEdit();
+
+    SingleTableSpec m_spec;
+    db::DataSet *m_query;
+    widgets::DataSource *m_source;
+    services::TDBOperation *m_op;
+    widgets::DBTreeList *m_list = nullptr;
+    widgets::DBGrid *m_grid = nullptr;
+    widgets::DBEdit *m_codeEdit = nullptr, *m_nameEdit = nullptr, *m_remarkEdit = nullptr;
+    QLabel *m_codeLabel = nullptr, *m_nameLabel = nullptr, *m_remarkLabel = nullptr;
+    QWidget *m_editPanel = nullptr, *m_titlePanel = nullptr;
+    QGridLayout *m_editLayout = nullptr;
+    QHash<QString, QToolButton *> m_buttons;
+};
+
+} // namespace sd::masterdata
