@@ -1,0 +1,570 @@
+// Connection settings, the server dialog, the login window and account-set management.
+#include "connect/AccountServer.h"
+#include "connect/FrmLogin.h"
+#include "connect/FrmServerName.h"
+#include "connect/LinkSettings.h"
+#include "db/DataSet.h"
+#include "schema/AccountSet.h"
+#include "security/VeltroSecurity.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestDb.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QtTest>
+#include <memory>
+
+using namespace sd::connect;
+using sd::db::Connection;
+
+namespace {
+
+QAtomicInt g_counter;
+
+QString uniqueCode(const QString &stem)
+{
+    return QStringLiteral("%1%2x%3").arg(stem).arg(QCoreApplication::applicationPid()).arg(g_counter.fetchAndAddRelaxed(1));
+}
+
+// A program folder of its own holding the shipped settings, pointed at a data folder
+// (embedded engine) or at the test's PostgreSQL server.
+struct ProgramFolder {
+    QTemporaryDir dir;
+    QString engine, serverItems, server;
+    QStringList created; // PostgreSQL databases to drop at the end
+
+    explicit ProgramFolder(const QString &eng) : engine(eng)
+    {
+        const QString bin = QCoreApplication::applicationDirPath();
+        for (const char *f : {"StockLINK.db", "StockLINK.UDL"})
+            QFile::copy(QDir(bin).filePath(f), dir.filePath(f));
+        setProgramDir(dir.path());
+        LinkSettings s(dir.path());
+        if (engine == QLatin1String("postgresql")) {
+            const sd::db::ConnectionString pg(sdtest::pgServerItems());
+            server = pg.value("Data Source");
+            s.save(true, server, pg.value("User ID"), pg.value("Password"));
+            serverItems = "Provider=PostgreSQL;" + sdtest::pgServerItems();
+        } else {
+            server = dir.filePath("data");
+            QDir().mkpath(server);
+            s.save(false, server, {}, {});
+            serverItems = "Provider=SQLite;Data Source=" + server;
+        }
+    }
+    ~ProgramFolder()
+    {
+        setProgramDir({});
+        if (engine != QLatin1String("postgresql"))
+            return;
+        try {
+            Connection admin(sd::schema::accountConnectionString(serverItems, "postgres"));
+            admin.open();
+            for (const QString &c : created)
+                admin.execute(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(c));
+            Connection master(sd::schema::accountConnectionString(serverItems, "master"));
+            master.open();
+            for (const QString &c : created)
+                removeCatalogueRow(master, c);
+        } catch (...) {
+        }
+    }
+    bool databaseExists(const QString &code) const
+    {
+        if (engine != QLatin1String("postgresql"))
+            return QFileInfo::exists(QDir(server).filePath(code + ".db"));
+        Connection admin(sd::schema::accountConnectionString(serverItems, "postgres"));
+        admin.open();
+        return admin.scalar("select count(*) from pg_database where datname = :N", {{"N", code}}).toInt() == 1;
+    }
+    QString accountString(const QString &code) const { return sd::schema::accountConnectionString(serverItems, code); }
+    void create(const QString &code, const QString &name = QStringLiteral("测试公司"))
+    {
+        created << code;
+        NewAccountSet set;
+        set.code = code;
+        set.name = name;
+        createAccountSet(serverItems, set);
+    }
+};
+
+// The security component as the data module sets it up.
+struct Security : sd::security::TVeltroADOSecurity {
+    Security()
+    {
+        PassWordOption.UseEncrypt = true;
+        ProgName = "QLT6400HV";
+        SoftFlagStr = "select * from Veltro   where SoftFlag = 'QLT6400HV'";
+    }
+};
+
+// The login window with the server dialog answered by the test.
+class LoginWindow : public TFrmLogin {
+public:
+    using TFrmLogin::TFrmLogin;
+    int serverDialogs = 0;
+
+protected:
+    bool runServerDialog() override
+    {
+        ++serverDialogs;
+        return false;
+    }
+};
+
+template <typename T> T *child(QObject *w, const char *name)
+{
+    T *c = w->findChild<T *>(QLatin1String(name));
+    if (!c)
+        qFatal("no child %s", name);
+    return c;
+}
+
+} // namespace
+
+class TstConnect : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_settingsHome;
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsHome.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settingsHome.path());
+        // Creation and deletion on a server ask for the Sa password; the test server trusts it.
+        sd::security::setInputPasswordHook([](const QString &, const QString &, QString &v) {
+            v.clear();
+            return true;
+        });
+        if (!sdtest::pgServerItems().isEmpty()) {
+            // The administrator login of the SQL option.
+            Connection admin("Provider=PostgreSQL;" + sdtest::pgServerItems() + ";Initial Catalog=postgres");
+            admin.open();
+            if (admin.scalar("select count(*) from pg_roles where rolname = 'Sa'").toInt() == 0) {
+                try {
+                    admin.execute("CREATE ROLE \"Sa\" LOGIN SUPERUSER");
+                } catch (...) {
+                }
+            }
+        }
+    }
+
+    void shippedSettingsAndComposedStrings()
+    {
+        ProgramFolder prog("sqlite");
+        // The shipped rows, before the folder was pointed at its data folder.
+        LinkSettings shipped(QCoreApplication::applicationDirPath());
+        shipped.load();
+        QCOMPARE(shipped.securityFlag(), 1);
+        QCOMPARE(shipped.connectionString(),
+                 QStringLiteral("Provider=SQLite;Integrated Security=SSPI;Persist Security Info=False;Initial Catalog=master;"
+                                "Data Source=(local)"));
+        QCOMPARE(shipped.serverName(), QStringLiteral("(local)"));
+        QCOMPARE(composeAccountString(shipped.rows(), "abc"),
+                 QStringLiteral("Provider=SQLite;Integrated Security=SSPI;Persist Security Info=False;Initial Catalog=abc;"
+                                "Data Source=(local)"));
+        QCOMPARE(composeMasterFromRows(shipped.rows()), shipped.connectionString());
+        // "(local)" is the data folder in the user's application data.
+        QCOMPARE(Connection(resolveConnectionString(shipped.connectionString())).dataFolder(), defaultDataFolder());
+
+        // The first row is never replaced, even when it is the catalogue item.
+        const QList<LinkRow> rows{{"0001", "Initial Catalog", "master"}, {"0002", "Data Source", "x"},
+                                  {"0003", "Initial Catalog", "other"}};
+        QCOMPARE(composeAccountString(rows, "abc"), QStringLiteral("Initial Catalog=master;Data Source=x;Initial Catalog=abc"));
+
+        QCOMPARE(composeSqlLoginString(" db1:5433 ", " Sa ", " pw "),
+                 QStringLiteral("Provider=PostgreSQL;Password=pw;Persist Security Info=True;User ID=Sa;Initial Catalog=master;"
+                                "Data Source=db1:5433;Use Procedure for Prepare=1;Auto Translate=True;Packet Size=4096;"
+                                "Workstation ID= ;Use Encryption for Data=False;Tag with column collation when possible=False"));
+        QVERIFY(composeSaString("db1", " p w ").startsWith("Provider=PostgreSQL;Password= p w ;Persist Security Info=True;User ID=Sa;"));
+        QCOMPARE(composeIntegratedString(" D:/data "),
+                 QStringLiteral("Provider=SQLite;Integrated Security=SSPI;Persist Security Info=False;Initial Catalog=master;"
+                                "Data Source=D:/data"));
+
+        // The data-link file names the settings database beside it.
+        QCOMPARE(Connection(resolveConnectionString(settingsLinkString(prog.dir.path()))).databaseName(),
+                 QDir(prog.dir.path()).filePath("StockLINK.db"));
+    }
+
+    void savingTheServerDialog()
+    {
+        ProgramFolder prog("sqlite");
+        LinkSettings s(prog.dir.path());
+        QVERIFY(s.save(true, "  10.0.0.5:5433 ", " Sa ", " pw "));
+        s.load();
+        QCOMPARE(s.securityFlag(), 0);
+        QCOMPARE(s.serverName(), QStringLiteral("10.0.0.5:5433"));
+        QCOMPARE(s.loginName(), QStringLiteral("Sa"));
+        QCOMPARE(s.password(), QStringLiteral("pw"));
+        QVERIFY(s.connectionString().contains(";Data Source=10.0.0.5:5433;"));
+        QVERIFY(s.connectionString().contains(";Workstation ID= ;") || s.connectionString().endsWith(";Workstation ID= "));
+        QVERIFY(s.connectionString().startsWith("Provider=PostgreSQL;"));
+
+        // Required boxes empty: nothing saved.
+        QVERIFY(!s.save(true, "   ", "Sa", "x"));
+        QVERIFY(!s.save(true, "host", "  ", "x"));
+        QVERIFY(!s.save(false, "  ", {}, {}));
+        s.load();
+        QCOMPARE(s.securityFlag(), 0);
+        QCOMPARE(s.serverName(), QStringLiteral("10.0.0.5:5433"));
+
+        // Without a "0006" row the server box stays empty.
+        s.connection().execute("DELETE FROM DBLINK WHERE ID = '0006'");
+        s.load();
+        QCOMPARE(s.serverName(), QString());
+
+        QVERIFY(s.save(false, " /srv/books ", {}, {}));
+        s.load();
+        QVERIFY(s.integrated());
+        QCOMPARE(s.serverName(), QStringLiteral("/srv/books"));
+    }
+
+    void serverDialog()
+    {
+        ProgramFolder prog("sqlite");
+        sdtest::ScriptedMessageBoxes boxes;
+        TFrmServerName dlg;
+        dlg.setValues(prog.server, "postgres", "secret", false);
+        auto *user = child<QLineEdit>(&dlg, "EditUserID");
+        QVERIFY(child<QRadioButton>(&dlg, "RadioButton1")->isChecked()); // always opens on the integrated option
+        QVERIFY(!user->isEnabled());
+        child<QRadioButton>(&dlg, "RadioButton2")->click();
+        QVERIFY(user->isEnabled());
+        QCOMPARE(user->text(), QStringLiteral("Sa")); // reset even though the settings held another login
+        child<QRadioButton>(&dlg, "RadioButton1")->click();
+        QVERIFY(!user->isEnabled());
+
+        boxes.expect(QStringLiteral("服务器连接成功"));
+        dlg.testConnection();
+        QVERIFY(dlg.testConnected());
+        child<QLineEdit>(&dlg, "EditServerName")->setText(prog.dir.filePath("no-such-folder"));
+        boxes.expect(QStringLiteral("服务器连接失败，请重新设置！"));
+        dlg.testConnection();
+        QCOMPARE(boxes.shown.last().icon, QMessageBox::Warning);
+        if (!sdtest::pgServerItems().isEmpty()) {
+            const sd::db::ConnectionString pg(sdtest::pgServerItems());
+            child<QRadioButton>(&dlg, "RadioButton2")->click();
+            child<QLineEdit>(&dlg, "EditServerName")->setText(" " + pg.value("Data Source") + " ");
+            user->setText(pg.value("User ID"));
+            boxes.expect(QStringLiteral("服务器连接成功"));
+            dlg.testConnection();
+        }
+        QVERIFY(boxes.allShown());
+    }
+
+    void codeRules_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty code") << "  " << "公司" << "帐套编码不能为空";
+        QTest::newRow("digit first") << "1abc" << "公司" << "帐套编码必须以a..Z或A...Z字母开头";
+        QTest::newRow("Chinese first") << "帐套" << "公司" << "帐套编码必须以a..Z或A...Z字母开头";
+        QTest::newRow("not an identifier") << "ab;DROP" << "公司" << "帐套编码只能包含字母、数字和下划线";
+        QTest::newRow("empty name") << "abc" << "  " << "帐套名称不能为空";
+        QTest::newRow("listed") << "Listed" << "公司" << "帐套编码已经存在，请重新输入帐套编码";
+        QTest::newRow("trimmed and accepted") << " abc " << "公司" << "";
+        QTest::newRow("case matters in the list") << "listed" << "公司" << "";
+    }
+    void codeRules()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        QCOMPARE(checkNewAccountSet(code, name, {"Listed", "other"}), message);
+    }
+
+    void loginPath_data() { sdtest::addEngineRows(); }
+    void loginPath()
+    {
+        QFETCH(QString, engine);
+        ProgramFolder prog(engine);
+        const QString code = uniqueCode("Path");
+        prog.created << code;
+        sdtest::ScriptedMessageBoxes boxes;
+        setLastLoginUser({});
+        Security sec;
+        {
+            LoginWindow w(&sec);
+            w.start();
+            QCOMPARE(w.currentPage(), QStringLiteral("TabSheet3"));
+            QCOMPARE(child<QLineEdit>(&w, "EditServer")->text(), prog.server);
+            w.serverConfirm();
+            QCOMPARE(w.currentPage(), QStringLiteral("TabSheet1"));
+            QVERIFY(!w.listedCodes().contains(code));
+            if (engine == "sqlite") { // an empty catalogue on a new data folder
+                QVERIFY(!child<QPushButton>(&w, "BtnSelect")->isEnabled());
+                QVERIFY(!child<QPushButton>(&w, "BtnDelete")->isEnabled());
+            }
+
+            // Creation: the code rules, then the options page.
+            w.newAccountSet();
+            child<QLineEdit>(&w, "EditCode")->setText("1" + code);
+            child<QLineEdit>(&w, "EditName")->setText("华东公司");
+            boxes.expect(QStringLiteral("帐套编码必须以a..Z或A...Z字母开头"));
+            w.newSetNext();
+            QCOMPARE(w.currentPage(), QStringLiteral("TabSheet4"));
+            child<QLineEdit>(&w, "EditCode")->setText(" " + code + " ");
+            w.newSetNext();
+            QCOMPARE(w.currentPage(), QStringLiteral("TabSheet7"));
+            child<QLineEdit>(&w, "EditADDRESSPHONE")->setText("上海 021-1234");
+            for (QRadioButton *r : w.findChildren<QRadioButton *>())
+                if (r->text() == QStringLiteral("不使用分仓核算"))
+                    r->setChecked(true);
+            child<QCheckBox>(&w, "wwCheckBox1")->setChecked(false);
+            boxes.expect(QStringLiteral("创建\"") + code + QStringLiteral("\"帐套成功！"));
+            w.optionsNext();
+            QCOMPARE(w.currentPage(), QStringLiteral("TabSheet5"));
+            w.importFinish();
+            QCOMPARE(w.currentPage(), QStringLiteral("TabSheet1"));
+            QVERIFY(w.listedCodes().contains(code));
+            {
+                Connection c(prog.accountString(code));
+                c.open();
+                sd::db::DataSet q(&c);
+                q.setSql("select * from ACCINFO");
+                q.open();
+                QCOMPARE(q.recordCount(), 1);
+                QCOMPARE(q.text("DANWEINAME"), QStringLiteral("华东公司"));
+                QCOMPARE(q.text("ADDRESSPHONE"), QStringLiteral("上海 021-1234"));
+                QCOMPARE(q.value("STOREHSFS").toInt(), 0);
+                QCOMPARE(q.value("NEGCLOSEOFF").toInt(), 0);
+                QCOMPARE(q.value("STATUS").toInt(), 0);
+                QCOMPARE(q.value("PRINTCOUNT").toInt(), 5);
+                QCOMPARE(q.text("VERSION"), QStringLiteral("2.4"));
+            }
+
+            // Selection and login as the administrator.
+            w.setCurrentAccount(int(w.listedCodes().indexOf(code)));
+            w.selectAccount();
+            QCOMPARE(w.currentPage(), QStringLiteral("TabSheet2"));
+            QCOMPARE(w.attempts(), 3);
+            QCOMPARE(sec.DbName, code);
+            QCOMPARE(sec.FullName, QStringLiteral("华东公司"));
+            QCOMPARE(Connection(sec.LinkStr).items().value("Initial Catalog"), code);
+            QCOMPARE(sec.DatabaseConnection, &w.accountConnection());
+            child<QComboBox>(&w, "edtUserId")->setEditText("0001");
+            child<QLineEdit>(&w, "edtPassWord")->setText("");
+            w.loginConfirm();
+            QCOMPARE(w.result(), int(QDialog::Accepted));
+            QCOMPARE(sec.UserID, QStringLiteral("0001"));
+            QCOMPARE(sec.UserName, QStringLiteral("系统管理员"));
+            QCOMPARE(sec.SYSDATE, QDate::currentDate());
+        }
+        QCOMPARE(sec.DatabaseConnection, nullptr); // not left on the window's connection
+        QCOMPARE(lastLoginUser(), QStringLiteral("0001"));
+
+        // The next start pre-selects the last operator.
+        Security again;
+        LoginWindow w2(&again);
+        w2.start();
+        w2.serverConfirm();
+        w2.setCurrentAccount(int(w2.listedCodes().indexOf(code)));
+        w2.selectAccount();
+        QCOMPARE(child<QComboBox>(&w2, "edtUserId")->currentText(), QStringLiteral("0001"));
+        QVERIFY(boxes.allShown());
+    }
+
+    void wrongServerOpensTheDialog()
+    {
+        ProgramFolder prog("sqlite");
+        LinkSettings(prog.dir.path()).save(false, prog.dir.filePath("missing"), {}, {});
+        sdtest::ScriptedMessageBoxes boxes;
+        Security sec;
+        LoginWindow w(&sec);
+        w.start();
+        boxes.expect(QStringLiteral("连接失败，请重新设置！"));
+        w.serverConfirm();
+        QCOMPARE(w.serverDialogs, 1);
+        QCOMPARE(w.currentPage(), QStringLiteral("TabSheet3"));
+        QCOMPARE(boxes.shown.last().icon, QMessageBox::Information);
+    }
+
+    void failedCreationIsReportedAndNotListed()
+    {
+        ProgramFolder prog("sqlite");
+        QTemporaryDir tmp;
+        const QString broken = tmp.filePath("broken.sql");
+        {
+            QFile f(broken);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("this is not an encrypted line\n");
+        }
+        setCreationScriptPath(broken);
+        sdtest::ScriptedMessageBoxes boxes;
+        Security sec;
+        LoginWindow w(&sec);
+        w.start();
+        w.serverConfirm();
+        w.newAccountSet();
+        child<QLineEdit>(&w, "EditCode")->setText("Broken");
+        child<QLineEdit>(&w, "EditName")->setText("坏公司");
+        w.newSetNext();
+        boxes.expectEnding(QString()); // the error box; its text is checked below
+        w.optionsNext();
+        setCreationScriptPath({});
+        QVERIFY(boxes.shown.last().text.startsWith(QStringLiteral("创建\"Broken\"帐套失败！\n")));
+        QCOMPARE(boxes.shown.last().icon, QMessageBox::Critical);
+        QCOMPARE(w.currentPage(), QStringLiteral("TabSheet7"));
+        w.serverConfirm();
+        QVERIFY(!w.listedCodes().contains("Broken"));
+    }
+
+    void deletion_data() { sdtest::addEngineRows(); }
+    void deletion()
+    {
+        QFETCH(QString, engine);
+        ProgramFolder prog(engine);
+        const QString code = uniqueCode("Del");
+        prog.create(code);
+        sdtest::ScriptedMessageBoxes boxes;
+        Security sec;
+        LoginWindow w(&sec);
+        w.start();
+        w.serverConfirm();
+        const int row = int(w.listedCodes().indexOf(code));
+        QVERIFY(row >= 0);
+        const QString question = QStringLiteral("帐套删除后不能用了!,现在把\"") + code + QStringLiteral("\"帐套删除吗？");
+
+        w.setCurrentAccount(row);
+        boxes.expect(question, QMessageBox::No);
+        w.deleteAccountSet();
+        QCOMPARE(boxes.shown.last().defaultButton, QMessageBox::No);
+        QVERIFY(w.listedCodes().contains(code));
+        QVERIFY(prog.databaseExists(code));
+
+        w.setCurrentAccount(int(w.listedCodes().indexOf(code)));
+        boxes.expect(question, QMessageBox::Yes);
+        boxes.expect(QStringLiteral("成功删除\"") + code + QStringLiteral("\"帐套！"));
+        w.deleteAccountSet();
+        QVERIFY(!w.listedCodes().contains(code));
+        QVERIFY(!prog.databaseExists(code));
+        QVERIFY(boxes.allShown());
+    }
+
+    void deletingFromAnEmptyList()
+    {
+        ProgramFolder prog("sqlite");
+        sdtest::ScriptedMessageBoxes boxes;
+        Security sec;
+        LoginWindow w(&sec);
+        w.start();
+        w.serverConfirm();
+        boxes.expect(QStringLiteral("没有可删除的帐套！"));
+        w.deleteAccountSet();
+    }
+
+    void importOrderAndStop_data() { sdtest::addEngineRows(); }
+    void importOrderAndStop()
+    {
+        QFETCH(QString, engine);
+        ProgramFolder prog(engine);
+        const QString source = uniqueCode("Src"), target = uniqueCode("Dst"), second = uniqueCode("Dst");
+        prog.create(source);
+        prog.create(target);
+        prog.create(second);
+        {
+            Connection c(prog.accountString(source));
+            c.open();
+            c.execute("INSERT INTO AREA (LCODE, NAME, Prevno) VALUES ('0001', '华东', '0000')");
+            c.execute("INSERT INTO GOODSTYPE (LCODE, NAME, Prevno) VALUES ('0001', '五金', '0000')");
+            c.execute("INSERT INTO GOODS (GoodsID, CODE, NAME, LCODE) VALUES ('00000001', '00000001', '螺丝', '0001')");
+            c.execute("INSERT INTO UNIT (UNITID, CODE, UNITNAME) VALUES ('01', '01', '个')");
+            c.execute("INSERT INTO STORE (STOREID, CODE, STORENAME) VALUES ('00000001', '00000001', '一号仓')");
+            c.execute("UPDATE KEYVALUETABLE SET KEYVALUE = 99 WHERE TABLENAME = 'FUNCTIONM'");
+            c.execute("INSERT INTO KEYVALUETABLE (TABLENAME, KEYVALUE, KEYVALUE00) VALUES ('GOODS', 1, 0)");
+        }
+        // A clean import copies every table, the key counters included.
+        QCOMPARE(importBaseData(prog.serverItems, source, second), importTables());
+        {
+            Connection c(prog.accountString(second));
+            c.open();
+            QCOMPARE(c.scalar("select NAME from GOODS where GoodsID = '00000001'").toString(), QStringLiteral("螺丝"));
+            QCOMPARE(c.scalar("select KEYVALUE from KEYVALUETABLE where TABLENAME = 'GOODS'").toInt(), 1);
+            QCOMPARE(c.scalar("select KEYVALUE from KEYVALUETABLE where TABLENAME = 'FUNCTIONM'").toInt(), 99);
+        }
+        // A duplicate key in goods stops the import after goodstype.
+        {
+            Connection c(prog.accountString(target));
+            c.open();
+            c.execute("INSERT INTO GOODS (GoodsID, CODE, NAME, LCODE) VALUES ('00000001', 'X', '已有', '0001')");
+        }
+        try {
+            importBaseData(prog.serverItems, source, target);
+            QFAIL("the import went on past the duplicate");
+        } catch (const ImportError &e) {
+            QCOMPARE(e.table, QStringLiteral("goods"));
+        }
+        Connection c(prog.accountString(target));
+        c.open();
+        QCOMPARE(c.scalar("select count(*) from AREA").toInt(), 1);
+        QCOMPARE(c.scalar("select count(*) from GOODSTYPE").toInt(), 1);
+        QCOMPARE(c.scalar("select NAME from GOODS").toString(), QStringLiteral("已有"));
+        QCOMPARE(c.scalar("select count(*) from UNIT").toInt(), 0);
+        QCOMPARE(c.scalar("select count(*) from STORE").toInt(), 0);
+    }
+
+    void importThroughTheWindow()
+    {
+        ProgramFolder prog("sqlite");
+        const QString source = uniqueCode("Src");
+        prog.create(source);
+        {
+            Connection c(prog.accountString(source));
+            c.open();
+            c.execute("INSERT INTO STORE (STOREID, CODE, STORENAME) VALUES ('00000001', '00000001', '一号仓')");
+        }
+        sdtest::ScriptedMessageBoxes boxes;
+        Security sec;
+        LoginWindow w(&sec);
+        w.start();
+        w.serverConfirm();
+        w.newAccountSet();
+        child<QLineEdit>(&w, "EditCode")->setText("Target");
+        child<QLineEdit>(&w, "EditName")->setText("新公司");
+        w.newSetNext();
+        boxes.expect(QStringLiteral("创建\"Target\"帐套成功！"));
+        w.optionsNext();
+        w.importNext();
+        QCOMPARE(w.currentPage(), QStringLiteral("TabSheet6"));
+        auto *grid = child<QTableWidget>(&w, "DBGrid2");
+        int row = -1;
+        for (int r = 0; r < grid->rowCount(); ++r)
+            if (grid->item(r, 0)->text() == source)
+                row = r;
+        w.setCurrentImportSource(row);
+        boxes.expect(QStringLiteral("引入基础资料成功！"));
+        w.importSelect();
+        QCOMPARE(w.currentPage(), QStringLiteral("TabSheet1"));
+        Connection c(prog.accountString("Target"));
+        c.open();
+        QCOMPARE(c.scalar("select STORENAME from STORE").toString(), QStringLiteral("一号仓"));
+        QVERIFY(boxes.allShown());
+    }
+
+    void demoCheckBox()
+    {
+        ProgramFolder prog("sqlite");
+        Security sec;
+        LoginWindow w(&sec);
+        w.start();
+        auto *code = child<QLineEdit>(&w, "EditCode");
+        auto *name = child<QLineEdit>(&w, "EditName");
+        child<QCheckBox>(&w, "CheckBox1")->setChecked(true);
+        QCOMPARE(code->text(), QStringLiteral("QLT6400HVDEMO"));
+        QCOMPARE(name->text(), QStringLiteral("QLT6400HV演示帐套"));
+        QVERIFY(!code->isEnabled() && !name->isEnabled());
+        child<QCheckBox>(&w, "CheckBox1")->setChecked(false);
+        QVERIFY(code->text().isEmpty() && name->text().isEmpty());
+        QVERIFY(code->isEnabled() && name->isEnabled());
+    }
+};
+
+QTEST_MAIN(TstConnect)
+#include "tst_connect.moc"
