@@ -1,0 +1,168 @@
+#include "Common.h"
+#include <QDate>
+#include <QSqlError>
+#include <cmath>
+
+namespace sd::schema::proc {
+
+namespace {
+
+const BillTable kBillTables[] = {
+    {"STOREQTRKM", "STOREQTRKD", "QR", 9, +1},
+    {"STOREQTCKM", "STOREQTCKD", "QC", 10, -1},
+    {"STORECKDBM", "STORECKDBD", "DB", 5, -1},
+    {"STORECKPDM", "STORECKPDD", "PD", 6, -1},
+    {"STORECSHM", "STORECSHD", "CS", 11, +1},
+};
+
+} // namespace
+
+double round4(double value)
+{
+    const double r = std::round(value * 10000.0) / 10000.0;
+    return r == 0.0 ? 0.0 : r; // no negative zero
+}
+
+const BillTable *billTableByHeader(const QString &name)
+{
+    QString n = name.trimmed();
+    if (n.startsWith(QLatin1String("dbo."), Qt::CaseInsensitive))
+        n = n.mid(4);
+    for (const BillTable &t : kBillTables)
+        if (n.compare(QLatin1String(t.header), Qt::CaseInsensitive) == 0)
+            return &t;
+    return nullptr;
+}
+
+const BillTable *billTableByCode(const QString &code)
+{
+    for (const BillTable &t : kBillTables)
+        if (code.trimmed().compare(QLatin1String(t.code), Qt::CaseInsensitive) == 0)
+            return &t;
+    return nullptr;
+}
+
+QString textParam(const ProcedureCall &call, const QString &name)
+{
+    return call.in(name).toString().trimmed();
+}
+
+bool noFilter(const QString &value)
+{
+    const QString v = value.trimmed();
+    return v.isEmpty() || v.compare(QLatin1String("GGGG"), Qt::CaseInsensitive) == 0;
+}
+
+QString containsPattern(const QString &text)
+{
+    QString t = text;
+    t.replace(QLatin1Char('!'), QStringLiteral("!!"));
+    t.replace(QLatin1Char('%'), QStringLiteral("!%"));
+    t.replace(QLatin1Char('_'), QStringLiteral("!_"));
+    return QLatin1Char('%') + t + QLatin1Char('%');
+}
+
+QString openPeriod(Connection &c)
+{
+    return c.scalar(QStringLiteral("SELECT optionvalue FROM ACCOPTIONS WHERE optionname = 'YYYYMM'")).toString().trimmed();
+}
+
+void lockStock(Connection &c)
+{
+    if (c.isPostgres())
+        c.scalar(QStringLiteral("SELECT pg_advisory_xact_lock(6400001)"));
+}
+
+qint64 bumpCounter(Connection &c, const QString &name, qint64 n, bool shortKey)
+{
+    const QVariantMap p{{QStringLiteral("N"), name}, {QStringLiteral("D"), n}};
+    c.execute(QStringLiteral("INSERT INTO KEYVALUETABLE (TABLENAME, KEYVALUE, KEYVALUE00) VALUES (:N, 0, 0) "
+                             "ON CONFLICT (TABLENAME) DO NOTHING"), p);
+    const QString column = shortKey ? QStringLiteral("KEYVALUE00") : QStringLiteral("KEYVALUE");
+    QSqlQuery q = c.exec(QStringLiteral("UPDATE KEYVALUETABLE SET %1 = %1 + :D WHERE TABLENAME = :N RETURNING %1").arg(column), p);
+    if (!q.next())
+        throw DbError(ErrorKind::Other, QStringLiteral("计数器不存在：%1").arg(name));
+    const qint64 v = q.value(0).toLongLong();
+    q.finish();
+    return v;
+}
+
+QString nextKey(Connection &c, const QString &table)
+{
+    const QString name = table.trimmed().toUpper();
+    if (name.isEmpty())
+        throw DbError(ErrorKind::Other, QStringLiteral("没有指定表名"));
+    if (name.size() > 60)
+        throw DbError(ErrorKind::Other, QStringLiteral("表名过长：%1").arg(name));
+    return QStringLiteral("%1").arg(bumpCounter(c, name, 1), 8, 10, QLatin1Char('0'));
+}
+
+QString nextBillNo(Connection &c, const QString &table, const QString &date, const QString &typeCode)
+{
+    const BillTable *bt = billTableByHeader(table);
+    if (!bt)
+        throw DbError(ErrorKind::Other, QStringLiteral("不是单据表：%1").arg(table));
+    const QDate d = QDate::fromString(date.trimmed().left(10), QStringLiteral("yyyy-MM-dd"));
+    if (!d.isValid())
+        throw DbError(ErrorKind::Other, QStringLiteral("日期不正确：%1").arg(date));
+    const QString prefixFlag = c.scalar(QStringLiteral("SELECT BILLFLAG FROM billname WHERE INOUTFLAG = :T"),
+                                        {{QStringLiteral("T"), typeCode.trimmed().toUpper()}}).toString().trimmed();
+    if (prefixFlag.isEmpty())
+        throw DbError(ErrorKind::Other, QStringLiteral("单据类型代码不正确：%1").arg(typeCode));
+    const bool byMonth = c.scalar(QStringLiteral("SELECT optionvalue FROM ACCOPTIONS WHERE optionname = 'BILLNOFLAG'"))
+                             .toString().trimmed() == QLatin1String("1");
+    const QString prefix = prefixFlag + (byMonth ? d.toString(QStringLiteral("-yyyy-MM-")) : d.toString(QStringLiteral("-yyyy-MM-dd-")));
+    const QString counter = QStringLiteral("BILLNO:%1:%2").arg(QLatin1String(bt->header), prefix).left(60);
+
+    const bool known = c.scalar(QStringLiteral("SELECT count(*) FROM KEYVALUETABLE WHERE TABLENAME = :N"),
+                                {{QStringLiteral("N"), counter}}).toInt() > 0;
+    if (!known) {
+        // First number of this month (or day): continue after any number already present,
+        // e.g. bills imported or typed by hand.
+        qint64 seed = 0;
+        QSqlQuery q = c.exec(QStringLiteral("SELECT CODE FROM %1 WHERE CODE LIKE :P ESCAPE '!'").arg(QLatin1String(bt->header)),
+                             {{QStringLiteral("P"), containsPattern(prefix).mid(1)}});
+        while (q.next()) {
+            const QString code = q.value(0).toString().trimmed();
+            if (!code.startsWith(prefix, Qt::CaseInsensitive))
+                continue;
+            bool ok = false;
+            const qint64 serial = code.mid(prefix.size()).toLongLong(&ok);
+            if (ok && serial > seed)
+                seed = serial;
+        }
+        q.finish();
+        c.execute(QStringLiteral("INSERT INTO KEYVALUETABLE (TABLENAME, KEYVALUE, KEYVALUE00) VALUES (:N, :S, 0) "
+                                 "ON CONFLICT (TABLENAME) DO NOTHING"),
+                  {{QStringLiteral("N"), counter}, {QStringLiteral("S"), seed}});
+    }
+    const qint64 serial = bumpCounter(c, counter, 1);
+    return prefix + QStringLiteral("%1").arg(serial, 4, 10, QLatin1Char('0'));
+}
+
+QString reason60(const QString &text)
+{
+    return text.left(60);
+}
+
+Prepared::Prepared(Connection &c, const QString &sql) : m_c(c), m_q(c.database())
+{
+    m_q.setForwardOnly(true);
+    if (!m_q.prepare(c.translate(sql)))
+        throw DbError::fromSql(m_q.lastError(), c.isPostgres());
+}
+
+Prepared &Prepared::bind(const QString &name, const QVariant &value)
+{
+    m_q.bindValue(QLatin1Char(':') + name, value);
+    return *this;
+}
+
+QSqlQuery &Prepared::exec()
+{
+    if (!m_q.exec())
+        throw DbError::fromSql(m_q.lastError(), m_c.isPostgres());
+    return m_q;
+}
+
+} // namespace sd::schema::proc

@@ -1,0 +1,72 @@
+#pragma once
+#include "db/Connection.h"
+#include "db/StoredProc.h"
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+
+// Shared pieces of the account-server procedures.
+namespace sd::schema::proc {
+
+using sd::db::Connection;
+using sd::db::DbError;
+using sd::db::ErrorKind;
+using sd::db::ProcedureCall;
+
+// Every stored quantity and amount is rounded to this many decimals, so that adding and then
+// removing a movement gives back exactly the value before.
+inline constexpr int kDecimals = 4;
+double round4(double value);
+inline bool isZero(double v) { return v > -0.00005 && v < 0.00005; }
+
+// One bill type: its header and lines tables, number code, BILLTYPE value and direction.
+struct BillTable {
+    const char *header;
+    const char *lines;
+    const char *code;
+    int billType;
+    int inout;
+};
+// The five bill types, found by header table name without regard to case; nullptr otherwise.
+const BillTable *billTableByHeader(const QString &name);
+const BillTable *billTableByCode(const QString &code);
+
+// A parameter as trimmed text, and whether a report filter is "not used".
+QString textParam(const ProcedureCall &call, const QString &name);
+bool noFilter(const QString &value);
+// '%text%' for LIKE ... ESCAPE '!', with the wildcards of the text taken literally.
+QString containsPattern(const QString &text);
+
+// The open period (ACCOPTIONS YYYYMM).
+QString openPeriod(Connection &c);
+
+// Serializes the stock writers of an account set: PostgreSQL takes a transaction-scoped
+// advisory lock; on SQLite BEGIN IMMEDIATE already gives the writer the whole database.
+void lockStock(Connection &c);
+
+// Adds n to a named counter of KEYVALUETABLE (creating it at 0) and returns the new value,
+// holding the counter row locked until the caller's transaction ends.
+qint64 bumpCounter(Connection &c, const QString &name, qint64 n, bool shortKey = false);
+
+// 8-digit key of a table (GETKEYVALUE).
+QString nextKey(Connection &c, const QString &table);
+// Bill number for a header table, a 'YYYY-MM-DD' date and a type code (GET_BILL_NO).
+QString nextBillNo(Connection &c, const QString &table, const QString &date, const QString &typeCode);
+
+// Cuts a reason text to 60 characters.
+QString reason60(const QString &text);
+
+// A prepared statement run many times: prepared once through the connection's dialect.
+class Prepared {
+public:
+    Prepared(Connection &c, const QString &sql);
+    Prepared &bind(const QString &name, const QVariant &value);
+    QSqlQuery &exec();
+    QSqlQuery &query() { return m_q; }
+
+private:
+    Connection &m_c;
+    QSqlQuery m_q;
+};
+
+} // namespace sd::schema::proc

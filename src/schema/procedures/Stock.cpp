@@ -1,0 +1,288 @@
+// Current stock, prices, the stock alarm, the stocktaking generator and the goods list.
+#include "StockBook.h"
+#include <QSqlQuery>
+#include <QMap>
+
+namespace sd::schema::proc {
+
+namespace {
+
+const QString kAllStores = QStringLiteral("0000");
+
+bool allStores(const QString &store)
+{
+    return store.isEmpty() || store == kAllStores || store == QStringLiteral("全部");
+}
+
+QString periodParam(ProcedureCall &call)
+{
+    const QString p = textParam(call, QStringLiteral("@YYYYMM"));
+    return p.isEmpty() ? openPeriod(call.connection()) : p;
+}
+
+// The goods selection shared by the report procedures: "GGGG" (or nothing) means no condition;
+// a category takes itself and everything below it; code and name match a part of the text.
+struct GoodsFilter {
+    QStringList conditions;
+    QVariantMap params;
+    bool any() const { return !conditions.isEmpty(); }
+    QString sql() const { return conditions.isEmpty() ? QString() : QStringLiteral(" AND ") + conditions.join(QStringLiteral(" AND ")); }
+};
+
+GoodsFilter goodsFilter(const ProcedureCall &call, bool withCosting)
+{
+    GoodsFilter f;
+    const QString lcode = textParam(call, QStringLiteral("@LCODE"));
+    const QString code = call.in(QStringLiteral("@GOODSCODE")).toString();
+    const QString name = call.in(QStringLiteral("@GOODSNAME")).toString();
+    if (!noFilter(lcode)) {
+        f.conditions << QStringLiteral("(G.LCODE = :FLC OR G.LCODE IN (SELECT self_no FROM GOODSTYPETREE WHERE indirect_no = :FLC))");
+        f.params.insert(QStringLiteral("FLC"), lcode);
+    }
+    if (!noFilter(code)) {
+        f.conditions << QStringLiteral("G.CODE LIKE :FGC ESCAPE '!'");
+        f.params.insert(QStringLiteral("FGC"), containsPattern(code.trimmed()));
+    }
+    if (!noFilter(name)) {
+        f.conditions << QStringLiteral("G.NAME LIKE :FGN ESCAPE '!'");
+        f.params.insert(QStringLiteral("FGN"), containsPattern(name.trimmed()));
+    }
+    if (withCosting) {
+        const int costing = call.in(QStringLiteral("@INF_COSTINGTYPEID")).toInt();
+        if (costing > 0) {
+            f.conditions << QStringLiteral("G.INF_COSTINGTYPEID = :FCT");
+            f.params.insert(QStringLiteral("FCT"), costing);
+        }
+    }
+    return f;
+}
+
+// Stock per goods of a period (one store or all), non-zero rows only, in GOODSID order.
+QList<QPair<QString, double>> stockByGoods(Connection &c, const QString &period, const QString &store, const GoodsFilter &f)
+{
+    QVariantMap p = f.params;
+    p.insert(QStringLiteral("P"), period);
+    QString sql = QStringLiteral("SELECT B.GOODSID, SUM(B.QUANTITY) FROM STOCKBALANCE B");
+    if (f.any())
+        sql += QStringLiteral(" JOIN GOODS G ON G.GOODSID = B.GOODSID");
+    sql += QStringLiteral(" WHERE B.YYYYMM = :P");
+    if (!allStores(store)) {
+        sql += QStringLiteral(" AND B.STOREID = :S");
+        p.insert(QStringLiteral("S"), store);
+    }
+    sql += f.sql() + QStringLiteral(" GROUP BY B.GOODSID ORDER BY B.GOODSID");
+    QList<QPair<QString, double>> out;
+    QSqlQuery q = c.exec(sql, p);
+    while (q.next()) {
+        const double qty = round4(q.value(1).toDouble());
+        if (!isZero(qty))
+            out.append({q.value(0).toString(), qty});
+    }
+    return out;
+}
+
+struct ShelfStock {
+    QString store, shelf, goods;
+    double qty;
+};
+
+QList<ShelfStock> stockByShelf(Connection &c, const QString &period, const QString &store, const GoodsFilter &f)
+{
+    QVariantMap p = f.params;
+    p.insert(QStringLiteral("P"), period);
+    QString sql = QStringLiteral("SELECT B.STOREID, B.HUOJIAID, B.GOODSID, B.QUANTITY FROM STOCKBALANCE B");
+    if (f.any())
+        sql += QStringLiteral(" JOIN GOODS G ON G.GOODSID = B.GOODSID");
+    sql += QStringLiteral(" WHERE B.YYYYMM = :P");
+    if (!allStores(store)) {
+        sql += QStringLiteral(" AND B.STOREID = :S");
+        p.insert(QStringLiteral("S"), store);
+    }
+    sql += f.sql() + QStringLiteral(" ORDER BY B.STOREID, B.HUOJIAID, B.GOODSID");
+    QList<ShelfStock> out;
+    QSqlQuery q = c.exec(sql, p);
+    while (q.next()) {
+        const double qty = round4(q.value(3).toDouble());
+        if (!isZero(qty))
+            out.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), qty});
+    }
+    return out;
+}
+
+void procStoreLedger(ProcedureCall &call)
+{
+    const auto rows = stockByGoods(call.connection(), periodParam(call), textParam(call, QStringLiteral("@STOREID")),
+                                   goodsFilter(call, true));
+    call.setResultColumns({QStringLiteral("GOODSID"), QStringLiteral("EQTY")});
+    for (const auto &r : rows)
+        call.addResultRow({r.first, r.second});
+}
+
+void procStoreLedgerShelf(ProcedureCall &call)
+{
+    const auto rows = stockByShelf(call.connection(), periodParam(call), textParam(call, QStringLiteral("@STOREID")),
+                                   goodsFilter(call, false));
+    call.setResultColumns({QStringLiteral("STOREID"), QStringLiteral("HUOJIAID"), QStringLiteral("GOODSID"), QStringLiteral("EQTY")});
+    for (const auto &r : rows)
+        call.addResultRow({r.store, r.shelf, r.goods, r.qty});
+}
+
+// Every category on the path of a stocked goods, each with its own goods' stock: the tree is
+// whole and the rows add up to the total.
+void procStoreLedgerCategory(ProcedureCall &call)
+{
+    Connection &c = call.connection();
+    const QString period = periodParam(call);
+    const QString store = textParam(call, QStringLiteral("@STOREID"));
+    QVariantMap p{{QStringLiteral("P"), period}};
+    QString sql = QStringLiteral("SELECT G.LCODE, SUM(B.QUANTITY) FROM STOCKBALANCE B JOIN GOODS G ON G.GOODSID = B.GOODSID "
+                                 "WHERE B.YYYYMM = :P");
+    if (!allStores(store)) {
+        sql += QStringLiteral(" AND B.STOREID = :S");
+        p.insert(QStringLiteral("S"), store);
+    }
+    sql += QStringLiteral(" GROUP BY G.LCODE, B.GOODSID");
+    QMap<QString, double> own;
+    {
+        QSqlQuery q = c.exec(sql, p);
+        while (q.next()) {
+            const double qty = round4(q.value(1).toDouble());
+            if (!isZero(qty))
+                own[q.value(0).toString().trimmed()] += qty;
+        }
+    }
+    QHash<QString, QString> parent;
+    {
+        QSqlQuery q = c.exec(QStringLiteral("SELECT LCODE, Prevno FROM GOODSTYPE"));
+        while (q.next())
+            parent.insert(q.value(0).toString().trimmed(), q.value(1).toString().trimmed());
+    }
+    QMap<QString, double> rows = own;
+    for (auto it = own.constBegin(); it != own.constEnd(); ++it) {
+        QSet<QString> seen{it.key()};
+        QString cur = parent.value(it.key());
+        while (parent.contains(cur) && !seen.contains(cur)) { // a parent cycle ends the walk
+            seen.insert(cur);
+            if (!rows.contains(cur))
+                rows.insert(cur, 0.0);
+            cur = parent.value(cur);
+        }
+    }
+    call.setResultColumns({QStringLiteral("LCODE"), QStringLiteral("EQTY")});
+    for (auto it = rows.constBegin(); it != rows.constEnd(); ++it)
+        call.addResultRow({it.key(), round4(it.value())});
+}
+
+void procGoodsQty(ProcedureCall &call)
+{
+    Connection &c = call.connection();
+    const QString store = textParam(call, QStringLiteral("@STOREID"));
+    QVariantMap p{{QStringLiteral("P"), periodParam(call)}, {QStringLiteral("G"), textParam(call, QStringLiteral("@GOODSID"))}};
+    QString sql = QStringLiteral("SELECT SUM(QUANTITY) FROM STOCKBALANCE WHERE YYYYMM = :P AND GOODSID = :G");
+    if (!allStores(store)) {
+        sql += QStringLiteral(" AND STOREID = :S");
+        p.insert(QStringLiteral("S"), store);
+    }
+    call.out(QStringLiteral("@EQTY"), round4(c.scalar(sql, p).toDouble()));
+}
+
+void procEPrice(ProcedureCall &call)
+{
+    Connection &c = call.connection();
+    const QString goods = textParam(call, QStringLiteral("@GOODSID"));
+    const QString store = textParam(call, QStringLiteral("@STOREID"));
+    const bool perStore = c.scalar(QStringLiteral("SELECT STOREHSFS FROM ACCINFO WHERE GUID = '0001'")).toInt() != 0;
+    const QString level = (allStores(store) || !perStore) ? kAllStores : store;
+    QSqlQuery q = c.exec(QStringLiteral("SELECT APRICE FROM COSTBALANCE WHERE YYYYMM = :P AND GOODSID = :G AND STOREID = :S"),
+                         {{QStringLiteral("P"), openPeriod(c)}, {QStringLiteral("G"), goods}, {QStringLiteral("S"), level}});
+    double price = 0;
+    if (q.next())
+        price = q.value(0).toDouble();
+    else
+        price = c.scalar(QStringLiteral("SELECT APRICE FROM GOODS WHERE GOODSID = :G"), {{QStringLiteral("G"), goods}}).toDouble();
+    call.out(QStringLiteral("@EPRICE"), price);
+}
+
+void procStockAlarm(ProcedureCall &call)
+{
+    Connection &c = call.connection();
+    QHash<QString, double> stock;
+    {
+        QSqlQuery q = c.exec(QStringLiteral("SELECT GOODSID, SUM(QUANTITY) FROM STOCKBALANCE WHERE YYYYMM = :P GROUP BY GOODSID"),
+                             {{QStringLiteral("P"), periodParam(call)}});
+        while (q.next())
+            stock.insert(q.value(0).toString(), round4(q.value(1).toDouble()));
+    }
+    call.setResultColumns({QStringLiteral("GOODSID"), QStringLiteral("EQTY"), QStringLiteral("DOWNQTY"), QStringLiteral("TOPQTY")});
+    QSqlQuery q = c.exec(QStringLiteral("SELECT GOODSID, DOWNQTY, TOPQTY FROM GOODS WHERE DOWNQTY > 0 OR TOPQTY > 0 ORDER BY GOODSID"));
+    while (q.next()) {
+        const QString g = q.value(0).toString();
+        const double down = q.value(1).toDouble(), top = q.value(2).toDouble();
+        const double qty = stock.value(g);
+        if ((down > 0 && qty < down - 0.00005) || (top > 0 && qty > top + 0.00005))
+            call.addResultRow({g, qty, down, top});
+    }
+}
+
+void procCreateStocktaking(ProcedureCall &call)
+{
+    Connection &c = call.connection();
+    lockStock(c);
+    const QString period = periodParam(call);
+    const QString date = textParam(call, QStringLiteral("@sysdate"));
+    const auto rows = stockByShelf(c, period, textParam(call, QStringLiteral("@STOREID")), goodsFilter(call, true));
+    call.out(QStringLiteral("@BILLID"), QVariant());
+    call.out(QStringLiteral("@CODE"), QVariant());
+    if (rows.isEmpty())
+        return;
+    const QString billId = nextKey(c, QStringLiteral("STORECKPDM"));
+    const QString code = nextBillNo(c, QStringLiteral("STORECKPDM"), date, QStringLiteral("PD"));
+    c.execute(QStringLiteral("INSERT INTO STORECKPDM (BILLID, CODE, BILLDATE, YYYYMM, BILLTYPE, FLAGPOST, MAKEMAN) "
+                             "VALUES (:B, :C, :D, :P, 6, 0, :M)"),
+              {{QStringLiteral("B"), billId}, {QStringLiteral("C"), code}, {QStringLiteral("D"), date.left(10)},
+               {QStringLiteral("P"), period}, {QStringLiteral("M"), call.in(QStringLiteral("@MAKEMAN")).toString()}});
+    const qint64 last = bumpCounter(c, QStringLiteral("STORECKPDD"), rows.size());
+    qint64 item = last - rows.size() + 1;
+    // The counted quantity starts at the book quantity: an untouched line books nothing.
+    Prepared ins(c, QStringLiteral("INSERT INTO STORECKPDD (BILLID, ITEMNO, GOODSID, STOREID, HUOJIAID, QUANTITY, PRICE) "
+                                   "VALUES (:B, :I, :G, :S, :H, :Q, :Q)"));
+    for (const ShelfStock &r : rows) {
+        ins.bind(QStringLiteral("B"), billId)
+            .bind(QStringLiteral("I"), QStringLiteral("%1").arg(item++, 8, 10, QLatin1Char('0')))
+            .bind(QStringLiteral("G"), r.goods).bind(QStringLiteral("S"), r.store).bind(QStringLiteral("H"), r.shelf)
+            .bind(QStringLiteral("Q"), r.qty)
+            .exec();
+    }
+    call.out(QStringLiteral("@BILLID"), billId);
+    call.out(QStringLiteral("@CODE"), code);
+}
+
+void procGoodsList(ProcedureCall &call)
+{
+    const GoodsFilter f = goodsFilter(call, true);
+    QSqlQuery q = call.connection().exec(
+        QStringLiteral("SELECT G.GoodsID, G.CODE, G.NAME, G.LCODE, G.INF_COSTINGTYPEID FROM GOODS G WHERE 1 = 1")
+            + f.sql() + QStringLiteral(" ORDER BY G.CODE, G.GoodsID"), f.params);
+    call.setResultColumns({QStringLiteral("GoodsID"), QStringLiteral("CODE"), QStringLiteral("NAME"), QStringLiteral("LCODE"),
+                           QStringLiteral("INF_COSTINGTYPEID")});
+    while (q.next())
+        call.addResultRow({q.value(0), q.value(1), q.value(2), q.value(3), q.value(4)});
+}
+
+} // namespace
+
+void registerStockProcedures()
+{
+    using sd::db::ProcedureRegistry;
+    ProcedureRegistry::add(QStringLiteral("STORELEDGER"), procStoreLedger);
+    ProcedureRegistry::add(QStringLiteral("STORELEDGER_GOODS"), procStoreLedger);
+    ProcedureRegistry::add(QStringLiteral("STORELEDGERHUOJIA"), procStoreLedgerShelf);
+    ProcedureRegistry::add(QStringLiteral("STORELEDGERLCODE"), procStoreLedgerCategory);
+    ProcedureRegistry::add(QStringLiteral("GETGOODSIDEQTY"), procGoodsQty);
+    ProcedureRegistry::add(QStringLiteral("GET_EPRICE"), procEPrice);
+    ProcedureRegistry::add(QStringLiteral("STORELEDGER_BJ"), procStockAlarm);
+    ProcedureRegistry::add(QStringLiteral("STORELEDGER_CRAET_PD"), procCreateStocktaking);
+    ProcedureRegistry::add(QStringLiteral("GETGOODSSQL"), procGoodsList);
+}
+
+} // namespace sd::schema::proc

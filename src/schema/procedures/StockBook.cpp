@@ -1,0 +1,246 @@
+#include "StockBook.h"
+#include <QSqlQuery>
+
+namespace sd::schema::proc {
+
+namespace {
+const QChar kSep(0x1f);
+const QString kAllStores = QStringLiteral("0000");
+} // namespace
+
+StockBook::StockBook(Connection &c, const QString &period, bool perStoreCosting)
+    : m_c(c), m_period(period), m_perStore(perStoreCosting)
+{
+}
+
+QString StockBook::key3(const QString &a, const QString &b, const QString &c)
+{
+    return a + kSep + b + kSep + c;
+}
+
+void StockBook::load(const QSet<QString> &goodsIds)
+{
+    QStringList todo;
+    for (const QString &g : goodsIds)
+        if (!m_loaded.contains(g))
+            todo << g;
+    const int chunk = 200;
+    for (int from = 0; from < todo.size(); from += chunk) {
+        const QStringList part = todo.mid(from, chunk);
+        QStringList marks;
+        QVariantMap p{{QStringLiteral("P"), m_period}};
+        for (int i = 0; i < part.size(); ++i) {
+            marks << QStringLiteral(":G%1").arg(i);
+            p.insert(QStringLiteral("G%1").arg(i), part.at(i));
+            m_loaded.insert(part.at(i));
+            m_goods.insert(part.at(i), GoodsInfo());
+        }
+        const QString in = marks.join(QLatin1Char(','));
+        QSqlQuery q = m_c.exec(QStringLiteral("SELECT GOODSID, NAME, APRICE FROM GOODS WHERE GOODSID IN (%1)").arg(in), p);
+        while (q.next()) {
+            GoodsInfo &g = m_goods[q.value(0).toString()];
+            g.name = q.value(1).toString().trimmed();
+            g.aprice = q.value(2).toDouble();
+            g.exists = true;
+        }
+        q = m_c.exec(QStringLiteral("SELECT STOREID, HUOJIAID, GOODSID, QUANTITY, AMT, INQTY, INAMT, OUTQTY, OUTAMT "
+                                    "FROM STOCKBALANCE WHERE YYYYMM = :P AND GOODSID IN (%1)").arg(in), p);
+        while (q.next()) {
+            Balance b;
+            b.qty = q.value(3).toDouble();
+            b.amt = q.value(4).toDouble();
+            b.inQty = q.value(5).toDouble();
+            b.inAmt = q.value(6).toDouble();
+            b.outQty = q.value(7).toDouble();
+            b.outAmt = q.value(8).toDouble();
+            b.startQty = b.qty;
+            m_bal.insert(key3(q.value(0).toString(), q.value(1).toString(), q.value(2).toString()), b);
+        }
+        q = m_c.exec(QStringLiteral("SELECT GOODSID, STOREID, QUANTITY, AMT, APRICE FROM COSTBALANCE "
+                                    "WHERE YYYYMM = :P AND GOODSID IN (%1)").arg(in), p);
+        while (q.next()) {
+            Cost c;
+            c.qty = q.value(2).toDouble();
+            c.amt = q.value(3).toDouble();
+            c.aprice = q.value(4).toDouble();
+            m_cost.insert(q.value(0).toString() + kSep + q.value(1).toString(), c);
+        }
+    }
+}
+
+const StockBook::GoodsInfo &StockBook::goods(const QString &goodsId) const
+{
+    static const GoodsInfo none;
+    auto it = m_goods.constFind(goodsId);
+    return it == m_goods.constEnd() ? none : *it;
+}
+
+StockBook::Balance &StockBook::balance(const QString &store, const QString &shelf, const QString &goods)
+{
+    return m_bal[key3(store, shelf, goods)];
+}
+
+StockBook::Cost &StockBook::cost(const QString &goods, const QString &store)
+{
+    const QString k = goods + kSep + store;
+    auto it = m_cost.find(k);
+    if (it != m_cost.end())
+        return *it;
+    Cost c;
+    c.aprice = goods.isEmpty() ? 0.0 : m_goods.value(goods).aprice; // a new row starts at the goods' average
+    return *m_cost.insert(k, c);
+}
+
+StockBook::Cost &StockBook::costingLevel(const QString &goods, const QString &store)
+{
+    return cost(goods, m_perStore ? store : kAllStores);
+}
+
+void StockBook::issueCost(const QString &goods, const QString &store, double qty, double *price, double *amount)
+{
+    Cost &level = costingLevel(goods, store);
+    *price = level.aprice;
+    if (level.qty > 0 && isZero(level.qty - qty))
+        *amount = round4(level.amt); // the last units carry what is left
+    else
+        *amount = round4(qty * level.aprice);
+}
+
+void StockBook::applyCostReceipt(Cost &c, bool costing, double qty, double amount, double price)
+{
+    Q_UNUSED(costing);
+    if (c.qty <= 0.00005)
+        c.aprice = price;
+    else if (c.qty + qty > 0.00005)
+        c.aprice = (c.amt + amount) / (c.qty + qty);
+    c.qty = round4(c.qty + qty);
+    c.amt = round4(c.amt + amount);
+    c.dirty = true;
+}
+
+void StockBook::applyCostChange(Cost &c, double dq, double da)
+{
+    c.qty = round4(c.qty + dq);
+    c.amt = round4(c.amt + da);
+    if (c.qty > 0.00005)
+        c.aprice = c.amt / c.qty;
+    c.dirty = true;
+}
+
+void StockBook::receipt(const QString &store, const QString &shelf, const QString &goods, double qty, double amount, double price)
+{
+    Balance &b = balance(store, shelf, goods);
+    b.qty = round4(b.qty + qty);
+    b.amt = round4(b.amt + amount);
+    b.inQty = round4(b.inQty + qty);
+    b.inAmt = round4(b.inAmt + amount);
+    b.dirty = true;
+    applyCostReceipt(cost(goods, store), m_perStore, qty, amount, price);
+    if (store != kAllStores)
+        applyCostReceipt(cost(goods, kAllStores), !m_perStore, qty, amount, price);
+}
+
+void StockBook::issue(const QString &store, const QString &shelf, const QString &goods, double qty, double amount)
+{
+    Balance &b = balance(store, shelf, goods);
+    b.qty = round4(b.qty - qty);
+    b.amt = round4(b.amt - amount);
+    b.outQty = round4(b.outQty + qty);
+    b.outAmt = round4(b.outAmt + amount);
+    b.dirty = true;
+    for (const QString &s : {store, kAllStores}) {
+        Cost &c = cost(goods, s);
+        const bool costing = (s == kAllStores) != m_perStore;
+        if (costing) {
+            // Issues leave the costing average where it is.
+            c.qty = round4(c.qty - qty);
+            c.amt = round4(c.amt - amount);
+            c.dirty = true;
+        } else {
+            applyCostChange(c, -qty, -amount);
+        }
+        if (store == kAllStores)
+            break;
+    }
+}
+
+void StockBook::removeReceipt(const QString &store, const QString &shelf, const QString &goods, double qty, double amount)
+{
+    Balance &b = balance(store, shelf, goods);
+    b.qty = round4(b.qty - qty);
+    b.amt = round4(b.amt - amount);
+    b.inQty = round4(b.inQty - qty);
+    b.inAmt = round4(b.inAmt - amount);
+    b.dirty = true;
+    applyCostChange(cost(goods, store), -qty, -amount);
+    if (store != kAllStores)
+        applyCostChange(cost(goods, kAllStores), -qty, -amount);
+}
+
+void StockBook::removeIssue(const QString &store, const QString &shelf, const QString &goods, double qty, double amount)
+{
+    Balance &b = balance(store, shelf, goods);
+    b.qty = round4(b.qty + qty);
+    b.amt = round4(b.amt + amount);
+    b.outQty = round4(b.outQty - qty);
+    b.outAmt = round4(b.outAmt - amount);
+    b.dirty = true;
+    applyCostChange(cost(goods, store), qty, amount);
+    if (store != kAllStores)
+        applyCostChange(cost(goods, kAllStores), qty, amount);
+}
+
+QStringList StockBook::goodsDrivenNegative() const
+{
+    QStringList out;
+    for (auto it = m_bal.constBegin(); it != m_bal.constEnd(); ++it)
+        if (it->dirty && it->qty < -0.00005 && it->qty < it->startQty - 0.00005)
+            out << it.key().section(kSep, 2, 2);
+    out.sort();
+    return out;
+}
+
+void StockBook::save()
+{
+    Prepared bal(m_c, QStringLiteral(
+        "INSERT INTO STOCKBALANCE (YYYYMM, STOREID, HUOJIAID, GOODSID, QUANTITY, AMT, INQTY, INAMT, OUTQTY, OUTAMT) "
+        "VALUES (:P, :S, :H, :G, :Q, :A, :IQ, :IA, :OQ, :OA) "
+        "ON CONFLICT (YYYYMM, STOREID, HUOJIAID, GOODSID) DO UPDATE SET QUANTITY = excluded.QUANTITY, "
+        "AMT = excluded.AMT, INQTY = excluded.INQTY, INAMT = excluded.INAMT, OUTQTY = excluded.OUTQTY, "
+        "OUTAMT = excluded.OUTAMT"));
+    for (auto it = m_bal.begin(); it != m_bal.end(); ++it) {
+        if (!it->dirty)
+            continue;
+        bal.bind(QStringLiteral("P"), m_period)
+            .bind(QStringLiteral("S"), it.key().section(kSep, 0, 0))
+            .bind(QStringLiteral("H"), it.key().section(kSep, 1, 1))
+            .bind(QStringLiteral("G"), it.key().section(kSep, 2, 2))
+            .bind(QStringLiteral("Q"), it->qty).bind(QStringLiteral("A"), it->amt)
+            .bind(QStringLiteral("IQ"), it->inQty).bind(QStringLiteral("IA"), it->inAmt)
+            .bind(QStringLiteral("OQ"), it->outQty).bind(QStringLiteral("OA"), it->outAmt)
+            .exec();
+        it->dirty = false;
+        it->startQty = it->qty;
+    }
+    Prepared cost(m_c, QStringLiteral(
+        "INSERT INTO COSTBALANCE (YYYYMM, GOODSID, STOREID, QUANTITY, AMT, APRICE) VALUES (:P, :G, :S, :Q, :A, :AP) "
+        "ON CONFLICT (YYYYMM, GOODSID, STOREID) DO UPDATE SET QUANTITY = excluded.QUANTITY, AMT = excluded.AMT, "
+        "APRICE = excluded.APRICE"));
+    Prepared goods(m_c, QStringLiteral("UPDATE GOODS SET APRICE = :AP WHERE GOODSID = :G"));
+    for (auto it = m_cost.begin(); it != m_cost.end(); ++it) {
+        if (!it->dirty)
+            continue;
+        const QString g = it.key().section(kSep, 0, 0);
+        const QString s = it.key().section(kSep, 1, 1);
+        cost.bind(QStringLiteral("P"), m_period).bind(QStringLiteral("G"), g).bind(QStringLiteral("S"), s)
+            .bind(QStringLiteral("Q"), it->qty).bind(QStringLiteral("A"), it->amt).bind(QStringLiteral("AP"), it->aprice)
+            .exec();
+        if (s == kAllStores) {
+            goods.bind(QStringLiteral("AP"), it->aprice).bind(QStringLiteral("G"), g).exec();
+            m_goods[g].aprice = it->aprice;
+        }
+        it->dirty = false;
+    }
+}
+
+} // namespace sd::schema::proc

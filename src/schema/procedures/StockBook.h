@@ -1,0 +1,79 @@
+#pragma once
+#include "Common.h"
+#include <QHash>
+#include <QSet>
+
+namespace sd::schema::proc {
+
+// The stock rows of one period that a booking touches, held in memory while a procedure works
+// on them and written back by save(). The caller holds lockStock() for the whole transaction.
+//
+// Balance rows (STOCKBALANCE) are kept per store, shelf and goods; cost rows (COSTBALANCE) per
+// goods and store and per goods over all stores (store "0000"). The costing level is the store
+// row when ACCINFO.STOREHSFS is 1, else the all-stores row; its APRICE is the moving weighted
+// average issues are booked at:
+//   - a receipt while the level's quantity is at or below zero sets the average to the
+//     receipt's price, otherwise the average becomes (amount + receipt amount) / (quantity +
+//     receipt quantity);
+//   - an issue takes quantity x average, except that an issue which empties the level takes the
+//     level's whole remaining amount, so a quantity of zero carries an amount of zero;
+//   - the other level (not used for costing) follows its amount / quantity whenever its
+//     quantity is above zero; GOODS.APRICE is the all-stores average.
+// Quantities and amounts are rounded to 4 decimals at every step.
+class StockBook {
+public:
+    struct Balance {
+        double qty = 0, amt = 0, inQty = 0, inAmt = 0, outQty = 0, outAmt = 0;
+        double startQty = 0;
+        bool dirty = false;
+    };
+    struct Cost {
+        double qty = 0, amt = 0, aprice = 0;
+        bool dirty = false;
+    };
+    struct GoodsInfo {
+        QString name;
+        double aprice = 0;
+        bool exists = false;
+    };
+
+    StockBook(Connection &c, const QString &period, bool perStoreCosting);
+
+    // Loads the rows of these goods (balances, cost rows, GOODS name and average).
+    void load(const QSet<QString> &goodsIds);
+    const GoodsInfo &goods(const QString &goodsId) const;
+
+    Balance &balance(const QString &store, const QString &shelf, const QString &goods);
+    Cost &cost(const QString &goods, const QString &store);
+    // The row whose average issues of this goods from this store are booked at.
+    Cost &costingLevel(const QString &goods, const QString &store);
+
+    // Unit cost and amount of an issue of qty from the store's costing level, before booking.
+    void issueCost(const QString &goods, const QString &store, double qty, double *price, double *amount);
+
+    void receipt(const QString &store, const QString &shelf, const QString &goods, double qty, double amount, double price);
+    void issue(const QString &store, const QString &shelf, const QString &goods, double qty, double amount);
+    // The reverse of receipt() and issue(), for untallying.
+    void removeReceipt(const QString &store, const QString &shelf, const QString &goods, double qty, double amount);
+    void removeIssue(const QString &store, const QString &shelf, const QString &goods, double qty, double amount);
+
+    // Balance rows that went below zero and lower than they were when loaded.
+    QStringList goodsDrivenNegative() const;
+
+    void save();
+
+private:
+    static QString key3(const QString &a, const QString &b, const QString &c);
+    void applyCostReceipt(Cost &c, bool costing, double qty, double amount, double price);
+    void applyCostChange(Cost &c, double dq, double da);
+
+    Connection &m_c;
+    QString m_period;
+    bool m_perStore;
+    QHash<QString, Balance> m_bal;  // store \x1f shelf \x1f goods
+    QHash<QString, Cost> m_cost;    // goods \x1f store
+    QHash<QString, GoodsInfo> m_goods;
+    QSet<QString> m_loaded;
+};
+
+} // namespace sd::schema::proc

@@ -1,0 +1,342 @@
+// Tallying and untallying bills: STORE_Tally, STORE_Tally_DEL.
+#include "StockBook.h"
+#include <QSqlQuery>
+
+namespace sd::schema::proc {
+
+namespace {
+
+struct Line {
+    QString itemNo, goods, store, shelf, inStore, inShelf, batch;
+    double qty = 0, price = 0;
+};
+
+struct Flow {
+    QString id, itemNo, goods, store, shelf, otherStore, otherShelf, batch, link;
+    int inout = 0;
+    double qty = 0, price = 0, amt = 0;
+};
+
+struct AccountState {
+    int status = 0;
+    bool allowNegative = true;
+    bool perStore = true;
+};
+
+AccountState accountState(Connection &c)
+{
+    AccountState s;
+    QSqlQuery q = c.exec(QStringLiteral("SELECT STATUS, NEGCLOSEOFF, STOREHSFS FROM ACCINFO WHERE GUID = '0001'"));
+    if (q.next()) {
+        s.status = q.value(0).toInt();
+        s.allowNegative = q.value(1).toInt() != 0;
+        s.perStore = q.value(2).toInt() != 0;
+    }
+    return s;
+}
+
+// "货品<name><tail>", the name shortened so that the whole text stays within 60 characters.
+QString goodsReason(const QString &name, const QString &tail)
+{
+    const int room = 60 - 2 - int(tail.size());
+    return QStringLiteral("货品") + name.left(qMax(0, room)) + tail;
+}
+
+void answer(ProcedureCall &call, const QString &flagName, int flag, const QString &text)
+{
+    call.out(QStringLiteral("@RETURNSTRING00"), reason60(text));
+    call.out(flagName, flag);
+    call.setReturnValue(flag);
+}
+
+struct Header {
+    bool found = false;
+    int flagPost = 0;
+    QString period, code, date;
+    int billType = 0;
+};
+
+Header readHeader(Connection &c, const BillTable &bt, const QString &billId)
+{
+    Header h;
+    QSqlQuery q = c.exec(QStringLiteral("SELECT FLAGPOST, YYYYMM, CODE, BILLDATE, BILLTYPE FROM %1 WHERE BILLID = :B")
+                             .arg(QLatin1String(bt.header)),
+                         {{QStringLiteral("B"), billId}});
+    if (q.next()) {
+        h.found = true;
+        h.flagPost = q.value(0).toInt();
+        h.period = q.value(1).toString().trimmed();
+        h.code = q.value(2).toString();
+        h.date = q.value(3).toString().left(10);
+        h.billType = q.value(4).isNull() ? bt.billType : q.value(4).toInt();
+    }
+    return h;
+}
+
+void procTally(ProcedureCall &call)
+{
+    Connection &c = call.connection();
+    const QString flagName = QStringLiteral("@flagreturn00");
+    const QString billId = textParam(call, QStringLiteral("@BILLID"));
+    const BillTable *bt = billTableByHeader(textParam(call, QStringLiteral("@TABLENAME")));
+    if (!bt)
+        return answer(call, flagName, 0, QStringLiteral("单据表名不正确，不能记帐"));
+    lockStock(c);
+    const Header h = readHeader(c, *bt, billId);
+    if (!h.found)
+        return answer(call, flagName, 0, QStringLiteral("单据不存在，不能记帐"));
+    if (h.flagPost == 1)
+        return answer(call, flagName, 1, QStringLiteral("该单据已经记帐"));
+    const AccountState acc = accountState(c);
+    const bool initial = QLatin1String(bt->code) == QLatin1String("CS");
+    if (initial && acc.status == 1)
+        return answer(call, flagName, 0, QStringLiteral("帐套已经启用，不能再记帐库存初始化单据"));
+    if (!initial && acc.status != 1)
+        return answer(call, flagName, 0, QStringLiteral("帐套还没有启用，不能记帐"));
+    const QString period = openPeriod(c);
+    if (h.period != period)
+        return answer(call, flagName, 0, QStringLiteral("单据不属于当前会计期间%1，不能记帐").arg(period));
+
+    // The lines, checked before anything is booked.
+    QList<Line> lines;
+    QSet<QString> goodsIds;
+    {
+        QSqlQuery q = c.exec(QStringLiteral("SELECT ITEMNO, GOODSID, STOREID, HUOJIAID, INSTOREID, INHUOJIAID, BATCHCODE, "
+                                            "QUANTITY, PRICE FROM %1 WHERE BILLID = :B ORDER BY ITEMNO")
+                                 .arg(QLatin1String(bt->lines)),
+                             {{QStringLiteral("B"), billId}});
+        while (q.next()) {
+            Line l;
+            l.itemNo = q.value(0).toString();
+            l.goods = q.value(1).toString().trimmed();
+            l.store = q.value(2).toString().trimmed();
+            l.shelf = q.value(3).toString().trimmed();
+            l.inStore = q.value(4).toString().trimmed();
+            l.inShelf = q.value(5).toString().trimmed();
+            l.batch = q.value(6).toString().trimmed();
+            l.qty = round4(q.value(7).toDouble());
+            l.price = q.value(8).toDouble();
+            lines << l;
+            if (!l.goods.isEmpty())
+                goodsIds.insert(l.goods);
+        }
+    }
+    if (lines.isEmpty())
+        return answer(call, flagName, 0, QStringLiteral("单据没有明细，不能记帐"));
+    StockBook book(c, period, acc.perStore);
+    book.load(goodsIds);
+    const bool transfer = QLatin1String(bt->code) == QLatin1String("DB");
+    const bool stocktaking = QLatin1String(bt->code) == QLatin1String("PD");
+    for (int i = 0; i < lines.size(); ++i) {
+        const Line &l = lines.at(i);
+        if (l.goods.isEmpty())
+            return answer(call, flagName, 0, QStringLiteral("第%1行没有货品，不能记帐").arg(i + 1));
+        const auto &g = book.goods(l.goods);
+        if (!g.exists)
+            return answer(call, flagName, 0, goodsReason(l.goods, QStringLiteral("在货品资料中不存在，不能记帐")));
+        if (l.store.isEmpty())
+            return answer(call, flagName, 0, goodsReason(g.name, QStringLiteral("没有指定仓库，不能记帐")));
+        if (l.shelf.isEmpty())
+            return answer(call, flagName, 0, goodsReason(g.name, QStringLiteral("没有指定货架号，不能记帐")));
+        if (transfer && (l.inStore.isEmpty() || l.inShelf.isEmpty()))
+            return answer(call, flagName, 0, goodsReason(g.name, QStringLiteral("没有指定调入仓库或货架号，不能记帐")));
+        if (stocktaking ? l.qty < 0 : l.qty <= 0)
+            return answer(call, flagName, 0, goodsReason(g.name, stocktaking ? QStringLiteral("的实盘数量小于零，不能记帐")
+                                                                            : QStringLiteral("的数量必须大于零，不能记帐")));
+    }
+
+    // Book every line in order, in memory first: a refusal leaves the database untouched.
+    QList<Flow> flows;
+    QHash<QString, double> linePrice;   // ITEMNO -> cost price written into APRICE
+    QHash<QString, int> lineMain, lineSecond; // ITEMNO -> index in flows
+    for (const Line &l : lines) {
+        const QString name = book.goods(l.goods).name;
+        auto addFlow = [&](int inout, const QString &store, const QString &shelf, double qty, double price, double amt) {
+            Flow f;
+            f.itemNo = l.itemNo;
+            f.goods = l.goods;
+            f.store = store;
+            f.shelf = shelf;
+            f.batch = l.batch;
+            f.inout = inout;
+            f.qty = qty;
+            f.price = price;
+            f.amt = amt;
+            flows << f;
+            return int(flows.size() - 1);
+        };
+        auto doIssue = [&](double qty, double *price) -> int {
+            double amt = 0;
+            book.issueCost(l.goods, l.store, qty, price, &amt);
+            book.issue(l.store, l.shelf, l.goods, qty, amt);
+            if (!acc.allowNegative && book.balance(l.store, l.shelf, l.goods).qty < -0.00005)
+                return -1;
+            return addFlow(-1, l.store, l.shelf, qty, *price, amt);
+        };
+        if (bt->inout > 0) {
+            const double amt = round4(l.qty * l.price);
+            book.receipt(l.store, l.shelf, l.goods, l.qty, amt, l.price);
+            lineMain.insert(l.itemNo, addFlow(+1, l.store, l.shelf, l.qty, l.price, amt));
+        } else if (stocktaking) {
+            const double diff = round4(l.qty - l.price);
+            double price = book.costingLevel(l.goods, l.store).aprice;
+            if (diff > 0) {
+                const double amt = round4(diff * price);
+                book.receipt(l.store, l.shelf, l.goods, diff, amt, price);
+                lineMain.insert(l.itemNo, addFlow(+1, l.store, l.shelf, diff, price, amt));
+            } else if (diff < 0) {
+                const int idx = doIssue(-diff, &price);
+                if (idx < 0)
+                    return answer(call, flagName, 0, goodsReason(name, QStringLiteral("库存不足，不能记帐")));
+                lineMain.insert(l.itemNo, idx);
+            }
+            linePrice.insert(l.itemNo, price);
+        } else {
+            double price = 0;
+            const int idx = doIssue(l.qty, &price);
+            if (idx < 0)
+                return answer(call, flagName, 0, goodsReason(name, QStringLiteral("库存不足，不能出库")));
+            lineMain.insert(l.itemNo, idx);
+            linePrice.insert(l.itemNo, price);
+            if (transfer) {
+                // The destination receives the goods at the cost they left the source with.
+                const double amt = flows.at(idx).amt;
+                book.receipt(l.inStore, l.inShelf, l.goods, l.qty, amt, price);
+                const int in = addFlow(+1, l.inStore, l.inShelf, l.qty, price, amt);
+                flows[idx].otherStore = l.inStore;
+                flows[idx].otherShelf = l.inShelf;
+                flows[in].otherStore = l.store;
+                flows[in].otherShelf = l.shelf;
+                lineSecond.insert(l.itemNo, in);
+            }
+        }
+    }
+
+    // Write: journal rows numbered in tally order, balances, lines, header.
+    if (!flows.isEmpty()) {
+        const qint64 last = bumpCounter(c, QStringLiteral("DETAILBILLFLOW"), flows.size());
+        const qint64 first = last - flows.size() + 1;
+        for (int i = 0; i < flows.size(); ++i)
+            flows[i].id = QStringLiteral("%1").arg(first + i, 12, 10, QLatin1Char('0'));
+        for (auto it = lineSecond.constBegin(); it != lineSecond.constEnd(); ++it) {
+            const int a = lineMain.value(it.key()), b = it.value();
+            flows[a].link = flows[b].id;
+            flows[b].link = flows[a].id;
+        }
+        Prepared ins(c, QStringLiteral(
+            "INSERT INTO DETAILBILLFLOW (DETAILBILLFLOWID, YYYYMM, BILLTABLE, BILLID, BILLTYPE, BILLCODE, BILLDATE, ITEMNO, "
+            "GOODSID, STOREID, HUOJIAID, BATCHCODE, INOUTFLAG, QUANTITY, PRICE, AMT, OTHERSTOREID, OTHERHUOJIAID, LINKFLOWID) "
+            "VALUES (:ID, :P, :T, :B, :BT, :BC, :BD, :IT, :G, :S, :H, :BA, :IO, :Q, :PR, :A, :OS, :OH, :L)"));
+        const QVariant date = h.date.isEmpty() ? QVariant() : QVariant(h.date);
+        for (const Flow &f : flows) {
+            ins.bind(QStringLiteral("ID"), f.id).bind(QStringLiteral("P"), period)
+                .bind(QStringLiteral("T"), QLatin1String(bt->header)).bind(QStringLiteral("B"), billId)
+                .bind(QStringLiteral("BT"), h.billType).bind(QStringLiteral("BC"), h.code).bind(QStringLiteral("BD"), date)
+                .bind(QStringLiteral("IT"), f.itemNo).bind(QStringLiteral("G"), f.goods).bind(QStringLiteral("S"), f.store)
+                .bind(QStringLiteral("H"), f.shelf)
+                .bind(QStringLiteral("BA"), f.batch.isEmpty() ? QVariant() : QVariant(f.batch))
+                .bind(QStringLiteral("IO"), f.inout).bind(QStringLiteral("Q"), f.qty).bind(QStringLiteral("PR"), f.price)
+                .bind(QStringLiteral("A"), f.amt)
+                .bind(QStringLiteral("OS"), f.otherStore.isEmpty() ? QVariant() : QVariant(f.otherStore))
+                .bind(QStringLiteral("OH"), f.otherShelf.isEmpty() ? QVariant() : QVariant(f.otherShelf))
+                .bind(QStringLiteral("L"), f.link.isEmpty() ? QVariant() : QVariant(f.link))
+                .exec();
+        }
+    }
+    book.save();
+    {
+        Prepared upd(c, bt->inout > 0
+                            ? QStringLiteral("UPDATE %1 SET DETAILBILLFLOWID = :F, REDETAILBILLFLOWID = :R WHERE ITEMNO = :I")
+                                  .arg(QLatin1String(bt->lines))
+                            : QStringLiteral("UPDATE %1 SET APRICE = :AP, DETAILBILLFLOWID = :F, REDETAILBILLFLOWID = :R "
+                                             "WHERE ITEMNO = :I").arg(QLatin1String(bt->lines)));
+        for (const Line &l : lines) {
+            const int a = lineMain.value(l.itemNo, -1), b = lineSecond.value(l.itemNo, -1);
+            upd.bind(QStringLiteral("F"), a >= 0 ? QVariant(flows.at(a).id) : QVariant())
+                .bind(QStringLiteral("R"), b >= 0 ? QVariant(flows.at(b).id) : QVariant())
+                .bind(QStringLiteral("I"), l.itemNo);
+            if (bt->inout < 0)
+                upd.bind(QStringLiteral("AP"), linePrice.value(l.itemNo));
+            upd.exec();
+        }
+    }
+    c.execute(QStringLiteral("UPDATE %1 SET FLAGPOST = 1 WHERE BILLID = :B").arg(QLatin1String(bt->header)),
+              {{QStringLiteral("B"), billId}});
+    answer(call, flagName, 2, QString());
+}
+
+void procUntally(ProcedureCall &call)
+{
+    Connection &c = call.connection();
+    const QString flagName = QStringLiteral("@flagreturn");
+    const QString billId = textParam(call, QStringLiteral("@BILLID"));
+    const BillTable *bt = billTableByHeader(textParam(call, QStringLiteral("@TABLENAME")));
+    if (!bt)
+        return answer(call, flagName, 0, QStringLiteral("单据表名不正确，不能取消记帐"));
+    lockStock(c);
+    const Header h = readHeader(c, *bt, billId);
+    if (!h.found)
+        return answer(call, flagName, 0, QStringLiteral("单据不存在，不能取消记帐"));
+    if (h.flagPost != 1)
+        return answer(call, flagName, 1, QStringLiteral("该单据还没有记帐"));
+    const QString period = openPeriod(c);
+    if (h.period != period)
+        return answer(call, flagName, 1, QStringLiteral("单据不属于当前会计期间%1，不能取消记帐").arg(period));
+    const AccountState acc = accountState(c);
+    if (QLatin1String(bt->code) == QLatin1String("CS") && acc.status == 1)
+        return answer(call, flagName, 0, QStringLiteral("帐套已经启用，不能取消记帐库存初始化单据"));
+
+    QList<Flow> flows;
+    QSet<QString> goodsIds;
+    {
+        QSqlQuery q = c.exec(QStringLiteral("SELECT GOODSID, STOREID, HUOJIAID, INOUTFLAG, QUANTITY, AMT FROM DETAILBILLFLOW "
+                                            "WHERE BILLID = :B AND BILLTABLE = :T ORDER BY DETAILBILLFLOWID DESC"),
+                             {{QStringLiteral("B"), billId}, {QStringLiteral("T"), QLatin1String(bt->header)}});
+        while (q.next()) {
+            Flow f;
+            f.goods = q.value(0).toString();
+            f.store = q.value(1).toString();
+            f.shelf = q.value(2).toString();
+            f.inout = q.value(3).toInt();
+            f.qty = q.value(4).toDouble();
+            f.amt = q.value(5).toDouble();
+            flows << f;
+            goodsIds.insert(f.goods);
+        }
+    }
+    StockBook book(c, period, acc.perStore);
+    book.load(goodsIds);
+    for (const Flow &f : flows) {
+        if (f.inout > 0)
+            book.removeReceipt(f.store, f.shelf, f.goods, f.qty, f.amt);
+        else
+            book.removeIssue(f.store, f.shelf, f.goods, f.qty, f.amt);
+    }
+    if (!acc.allowNegative) {
+        const QStringList negative = book.goodsDrivenNegative();
+        if (!negative.isEmpty()) {
+            const auto &g = book.goods(negative.first());
+            return answer(call, flagName, 0, goodsReason(g.exists ? g.name : negative.first(),
+                                                         QStringLiteral("取消记帐后库存将小于零，不能取消记帐")));
+        }
+    }
+    book.save();
+    c.execute(QStringLiteral("DELETE FROM DETAILBILLFLOW WHERE BILLID = :B AND BILLTABLE = :T"),
+              {{QStringLiteral("B"), billId}, {QStringLiteral("T"), QLatin1String(bt->header)}});
+    c.execute(QStringLiteral("UPDATE %1 SET DETAILBILLFLOWID = NULL, REDETAILBILLFLOWID = NULL WHERE BILLID = :B")
+                  .arg(QLatin1String(bt->lines)),
+              {{QStringLiteral("B"), billId}});
+    c.execute(QStringLiteral("UPDATE %1 SET FLAGPOST = 0 WHERE BILLID = :B").arg(QLatin1String(bt->header)),
+              {{QStringLiteral("B"), billId}});
+    answer(call, flagName, 2, QString());
+}
+
+} // namespace
+
+void registerTallyProcedures()
+{
+    sd::db::ProcedureRegistry::add(QStringLiteral("STORE_Tally"), procTally);
+    sd::db::ProcedureRegistry::add(QStringLiteral("STORE_Tally_DEL"), procUntally);
+}
+
+} // namespace sd::schema::proc

@@ -1,0 +1,210 @@
+#include "AccountFixture.h"
+#include "schema/AccountSet.h"
+#include "schema/procedures/Procedures.h"
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+
+namespace sdtest {
+
+using sd::db::Connection;
+
+QVariant ProcResult::value(const QString &name) const
+{
+    for (auto it = out.constBegin(); it != out.constEnd(); ++it)
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+            return it.value();
+    return QVariant();
+}
+
+int ProcResult::flag() const
+{
+    const QVariant a = value(QStringLiteral("@flagreturn00"));
+    return a.isValid() ? a.toInt() : value(QStringLiteral("@flagreturn")).toInt();
+}
+
+Account::Account(const QString &engine) : Account(engine, Options()) {}
+
+Account::Account(const QString &engine, const Options &o) : m_db(engine)
+{
+    sd::schema::registerProcedures();
+    sd::schema::AccountSetOptions opt;
+    opt.code = m_db.catalog();
+    opt.name = QStringLiteral("测试公司");
+    opt.perStoreCosting = o.perStore;
+    opt.allowNegative = o.allowNegative;
+    sd::schema::createAccountSet(m_db.serverItems(), opt);
+    m_conn = std::make_unique<Connection>(m_db.connectionString());
+    m_conn->open();
+    if (o.started) {
+        m_conn->execute(QStringLiteral("UPDATE ACCINFO SET STATUS = 1, STARTDATE = '2024-01-01'"));
+    }
+    m_conn->execute(QStringLiteral("UPDATE ACCOPTIONS SET optionvalue = :P WHERE optionname = 'YYYYMM'"),
+                    {{QStringLiteral("P"), o.period}});
+}
+
+Account::~Account()
+{
+    m_conn.reset();
+}
+
+ProcResult Account::callOn(Connection &c, const QString &name, const QVariantMap &params)
+{
+    sd::db::StoredProc p(&c);
+    p.setProcedureName(name);
+    for (auto it = params.constBegin(); it != params.constEnd(); ++it)
+        p.setParam(it.key(), it.value());
+    p.execProc();
+    ProcResult r;
+    r.out = p.outputs();
+    sd::db::DataSet *ds = p.result();
+    if (ds->isOpen()) {
+        for (int i = 0; i < ds->fieldCount(); ++i)
+            r.columns << ds->field(i).name;
+        for (int row = 0; row < ds->recordCount(); ++row) {
+            QVariantList values;
+            for (int i = 0; i < ds->fieldCount(); ++i)
+                values << ds->valueAt(row, i);
+            r.rows << values;
+        }
+    }
+    return r;
+}
+
+ProcResult Account::call(const QString &name, const QVariantMap &params)
+{
+    return callOn(*m_conn, name, params);
+}
+
+void Account::addStore(const QString &id, const QString &name)
+{
+    m_conn->execute(QStringLiteral("INSERT INTO STORE (STOREID, CODE, STORENAME) VALUES (:I, :I, :N)"),
+                    {{QStringLiteral("I"), id}, {QStringLiteral("N"), name.isEmpty() ? QStringLiteral("仓库") + id : name}});
+}
+
+void Account::addShelf(const QString &id, const QString &code)
+{
+    m_conn->execute(QStringLiteral("INSERT INTO HUOJIA (HUOJIAID, CODE) VALUES (:I, :C)"),
+                    {{QStringLiteral("I"), id}, {QStringLiteral("C"), code.isEmpty() ? id : code}});
+}
+
+void Account::addGoods(const QString &id, const QString &name, const QString &lcode, int costing, double down,
+                       double top, const QString &code)
+{
+    m_conn->execute(QStringLiteral("INSERT INTO GOODS (GoodsID, CODE, NAME, LCODE, UNIT, INF_COSTINGTYPEID, DOWNQty, TOPQTY, APRICE) "
+                                   "VALUES (:I, :C, :N, :L, '个', :T, :D, :U, 0)"),
+                    {{QStringLiteral("I"), id}, {QStringLiteral("C"), code.isEmpty() ? id : code}, {QStringLiteral("N"), name},
+                     {QStringLiteral("L"), lcode}, {QStringLiteral("T"), costing}, {QStringLiteral("D"), down},
+                     {QStringLiteral("U"), top}});
+}
+
+void Account::addCategory(const QString &lcode, const QString &name, const QString &parent)
+{
+    m_conn->execute(QStringLiteral("INSERT INTO GOODSTYPE (LCODE, NAME, Prevno) VALUES (:L, :N, :P)"),
+                    {{QStringLiteral("L"), lcode}, {QStringLiteral("N"), name}, {QStringLiteral("P"), parent}});
+}
+
+QString Account::headerOf(const QString &typeCode)
+{
+    if (typeCode == QLatin1String("QR")) return QStringLiteral("STOREQTRKM");
+    if (typeCode == QLatin1String("QC")) return QStringLiteral("STOREQTCKM");
+    if (typeCode == QLatin1String("DB")) return QStringLiteral("STORECKDBM");
+    if (typeCode == QLatin1String("PD")) return QStringLiteral("STORECKPDM");
+    return QStringLiteral("STORECSHM");
+}
+
+QString Account::linesOf(const QString &typeCode)
+{
+    QString h = headerOf(typeCode);
+    h.chop(1);
+    return h + QLatin1Char('D');
+}
+
+QString Account::makeBill(const QString &typeCode, const QList<BillLine> &lines, const QString &period, const QString &date)
+{
+    const QString header = headerOf(typeCode), detail = linesOf(typeCode);
+    const QString p = period.isEmpty() ? m_conn->scalar(QStringLiteral("SELECT optionvalue FROM ACCOPTIONS WHERE optionname = 'YYYYMM'")).toString()
+                                       : period;
+    m_conn->beginTrans();
+    const QString billId = call(QStringLiteral("GETKEYVALUE"), {{QStringLiteral("@TABLENAME"), header}}).value(QStringLiteral("@R_KEYVALUE")).toString();
+    const QString no = call(QStringLiteral("GET_BILL_NO"), {{QStringLiteral("@Table"), header}, {QStringLiteral("@sysdate"), date},
+                                                          {QStringLiteral("@INOUTFlag"), typeCode}})
+                           .value(QStringLiteral("@bill_no_selfd")).toString();
+    m_conn->execute(QStringLiteral("INSERT INTO %1 (BILLID, CODE, BILLDATE, YYYYMM, MAKEMAN) VALUES (:B, :C, :D, :P, '测试员')").arg(header),
+                    {{QStringLiteral("B"), billId}, {QStringLiteral("C"), no}, {QStringLiteral("D"), date}, {QStringLiteral("P"), p}});
+    for (const BillLine &l : lines) {
+        const QString item = call(QStringLiteral("GETKEYVALUE"), {{QStringLiteral("@TABLENAME"), detail}}).value(QStringLiteral("@R_KEYVALUE")).toString();
+        m_conn->execute(QStringLiteral("INSERT INTO %1 (BILLID, ITEMNO, GOODSID, STOREID, HUOJIAID, QUANTITY, PRICE, INSTOREID, INHUOJIAID) "
+                                       "VALUES (:B, :I, :G, :S, :H, :Q, :PR, :IS, :IH)").arg(detail),
+                        {{QStringLiteral("B"), billId}, {QStringLiteral("I"), item},
+                         {QStringLiteral("G"), l.goods.isEmpty() ? QVariant() : QVariant(l.goods)},
+                         {QStringLiteral("S"), l.store.isEmpty() ? QVariant() : QVariant(l.store)},
+                         {QStringLiteral("H"), l.shelf.isEmpty() ? QVariant() : QVariant(l.shelf)},
+                         {QStringLiteral("Q"), l.qty}, {QStringLiteral("PR"), l.price},
+                         {QStringLiteral("IS"), l.inStore.isEmpty() ? QVariant() : QVariant(l.inStore)},
+                         {QStringLiteral("IH"), l.inShelf.isEmpty() ? QVariant() : QVariant(l.inShelf)}});
+    }
+    m_conn->commit();
+    return billId;
+}
+
+ProcResult Account::tally(const QString &typeCode, const QString &billId)
+{
+    return call(QStringLiteral("STORE_Tally"), {{QStringLiteral("@BILLID"), billId}, {QStringLiteral("@TABLENAME"), headerOf(typeCode)}});
+}
+
+ProcResult Account::untally(const QString &typeCode, const QString &billId)
+{
+    return call(QStringLiteral("STORE_Tally_DEL"), {{QStringLiteral("@BILLID"), billId}, {QStringLiteral("@TABLENAME"), headerOf(typeCode)}});
+}
+
+double Account::qty(const QString &store, const QString &shelf, const QString &goods)
+{
+    return m_conn->scalar(QStringLiteral("SELECT QUANTITY FROM STOCKBALANCE WHERE YYYYMM = (SELECT optionvalue FROM ACCOPTIONS "
+                                         "WHERE optionname = 'YYYYMM') AND STOREID = :S AND HUOJIAID = :H AND GOODSID = :G"),
+                          {{QStringLiteral("S"), store}, {QStringLiteral("H"), shelf}, {QStringLiteral("G"), goods}}).toDouble();
+}
+
+double Account::amount(const QString &store, const QString &shelf, const QString &goods)
+{
+    return m_conn->scalar(QStringLiteral("SELECT AMT FROM STOCKBALANCE WHERE YYYYMM = (SELECT optionvalue FROM ACCOPTIONS "
+                                         "WHERE optionname = 'YYYYMM') AND STOREID = :S AND HUOJIAID = :H AND GOODSID = :G"),
+                          {{QStringLiteral("S"), store}, {QStringLiteral("H"), shelf}, {QStringLiteral("G"), goods}}).toDouble();
+}
+
+QString Account::fingerprint(bool withPrices)
+{
+    static const char *const queries[] = {
+        "SELECT * FROM DETAILBILLFLOW ORDER BY DETAILBILLFLOWID",
+        "SELECT YYYYMM, STOREID, HUOJIAID, GOODSID, QUANTITY, AMT, INQTY, INAMT, OUTQTY, OUTAMT FROM STOCKBALANCE "
+        "WHERE QUANTITY <> 0 OR AMT <> 0 OR INQTY <> 0 OR OUTQTY <> 0 OR INAMT <> 0 OR OUTAMT <> 0 ORDER BY 1, 2, 3, 4",
+        "SELECT YYYYMM, GOODSID, STOREID, QUANTITY, AMT FROM COSTBALANCE WHERE QUANTITY <> 0 OR AMT <> 0 ORDER BY 1, 2, 3",
+        "SELECT BILLID, FLAGPOST FROM VIEWBILL ORDER BY BILLTABLE, BILLID",
+        "SELECT ITEMNO, QUANTITY, PRICE, DETAILBILLFLOWID, REDETAILBILLFLOWID FROM STOREQTCKD ORDER BY ITEMNO",
+        "SELECT ITEMNO, DETAILBILLFLOWID, REDETAILBILLFLOWID FROM STORECKDBD ORDER BY ITEMNO",
+        "SELECT ITEMNO, DETAILBILLFLOWID FROM STOREQTRKD ORDER BY ITEMNO",
+    };
+    QStringList sqls;
+    for (const char *sql : queries)
+        sqls << QString::fromLatin1(sql);
+    if (withPrices)
+        sqls << QStringLiteral("SELECT GOODSID, APRICE FROM GOODS ORDER BY GOODSID")
+             << QStringLiteral("SELECT YYYYMM, GOODSID, STOREID, APRICE FROM COSTBALANCE ORDER BY 1, 2, 3")
+             << QStringLiteral("SELECT ITEMNO, APRICE FROM STOREQTCKD ORDER BY ITEMNO")
+             << QStringLiteral("SELECT ITEMNO, APRICE FROM STORECKDBD ORDER BY ITEMNO");
+    QString out;
+    for (const QString &sql : sqls) {
+        QSqlQuery q = m_conn->exec(sql);
+        while (q.next()) {
+            for (int i = 0; i < q.record().count(); ++i) {
+                const QVariant v = q.value(i);
+                out += (v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'f', 4) : v.toString()) + QLatin1Char('|');
+            }
+            out += QLatin1Char('\n');
+        }
+        out += QStringLiteral("--\n");
+    }
+    return out;
+}
+
+} // namespace sdtest

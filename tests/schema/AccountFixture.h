@@ -1,0 +1,74 @@
+#pragma once
+#include "support/TestDb.h"
+#include "db/Connection.h"
+#include "db/StoredProc.h"
+#include <QVariantMap>
+#include <memory>
+
+// A fresh account set made by the real creation script, with helpers to make master data and
+// bills the way the client does (keys and numbers from the server procedures).
+namespace sdtest {
+
+struct ProcResult {
+    QVariantMap out;                 // output parameters, keys as the procedure names them
+    QStringList columns;
+    QList<QVariantList> rows;
+    QVariant value(const QString &name) const;
+    int flag() const;                // @flagreturn00 or @flagreturn
+    QString reason() const { return value(QStringLiteral("@RETURNSTRING00")).toString(); }
+};
+
+struct BillLine {
+    QString goods, store, shelf;
+    double qty = 0, price = 0;
+    QString inStore, inShelf;
+};
+
+class Account {
+public:
+    struct Options {
+        bool perStore = true;
+        bool allowNegative = true;
+        bool started = true;
+        QString period = QStringLiteral("202401");
+    };
+    explicit Account(const QString &engine);
+    Account(const QString &engine, const Options &options);
+    ~Account();
+
+    sd::db::Connection &db() { return *m_conn; }
+    QString connectionString() const { return m_db.connectionString(); }
+    QString serverItems() const { return m_db.serverItems(); }
+    QString code() const { return m_db.catalog(); }
+
+    ProcResult call(const QString &name, const QVariantMap &params = {});
+    // Same, on a given connection (for other "workstations").
+    static ProcResult callOn(sd::db::Connection &c, const QString &name, const QVariantMap &params = {});
+
+    void addStore(const QString &id, const QString &name = QString());
+    void addShelf(const QString &id, const QString &code = QString());
+    void addGoods(const QString &id, const QString &name, const QString &lcode = QString(), int costing = 1,
+                  double down = 0, double top = 0, const QString &code = QString());
+    void addCategory(const QString &lcode, const QString &name, const QString &parent = QStringLiteral("0000"));
+
+    // Saves a bill (header and lines) as the bill window would; returns its BILLID.
+    QString makeBill(const QString &typeCode, const QList<BillLine> &lines, const QString &period = QString(),
+                     const QString &date = QStringLiteral("2024-01-15"));
+    static QString headerOf(const QString &typeCode);
+    static QString linesOf(const QString &typeCode);
+    ProcResult tally(const QString &typeCode, const QString &billId);
+    ProcResult untally(const QString &typeCode, const QString &billId);
+
+    double qty(const QString &store, const QString &shelf, const QString &goods);
+    double amount(const QString &store, const QString &shelf, const QString &goods);
+    // Every row of the stock tables, the goods averages, the bills' flags and lines, as text:
+    // equal fingerprints mean nothing changed.
+    // withPrices adds the averages (GOODS.APRICE, COSTBALANCE.APRICE) and the lines' cost prices.
+    QString fingerprint(bool withPrices = true);
+
+private:
+    TempDatabase m_db;
+    std::unique_ptr<sd::db::Connection> m_conn;
+};
+
+} // namespace sdtest
