@@ -206,12 +206,15 @@ void DesignerCanvas::paintEvent(QPaintEvent *)
             p.drawRect(r.adjusted(0, 0, -1, -1));
             if ((e.kind == ElementKind::Label && e.text.isEmpty()) || !e.visible) {
                 QFont nf = f;
-                nf.setPixelSize(qMax(8, int(r.height() * 0.6)));
+                nf.setPixelSize(qBound(8, int(r.height() * 0.45), 12));
                 nf.setItalic(true);
+                p.save();
+                p.setClipRect(r);
                 p.setFont(nf);
                 p.setPen(e.visible ? QColor(0x90, 0x90, 0xb0) : QColor(0xc0, 0x60, 0x60));
                 p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine,
                            e.visible ? e.name : e.name + QStringLiteral(" (隐藏)"));
+                p.restore();
             }
         }
         QPainter *pp = &p;

@@ -2,7 +2,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFile>
+#include <QHash>
 #include <QPageLayout>
+#include <QRawFont>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
@@ -26,6 +29,9 @@ QFont deviceFont(const FontSpec &spec, double pxPerMm)
     f.setUnderline(spec.underline);
     // The same glyph shapes at every resolution, so the preview shows what the printer prints.
     f.setHintingPreference(QFont::PreferNoHinting);
+    // No OpenType substitutions for simple scripts: substituted glyphs (the CJK fonts replace
+    // digits after Latin letters) have no character behind them in a PDF, so their text is lost.
+    f.setStyleStrategy(QFont::PreferNoShaping);
     return f;
 }
 
@@ -150,6 +156,87 @@ bool printDocument(const Document &doc, QPrinter &printer, QString *error, int f
     return true;
 }
 
+namespace {
+
+// Radicals and the ideographs that CJK fonts draw with the same glyph.
+QHash<uint, uint> radicalEquivalents()
+{
+    QHash<uint, uint> map;
+    for (uint r = 0x2F00; r <= 0x2FD5; ++r) { // Kangxi radicals decompose to their ideograph
+        const QString d = QChar(char16_t(r)).decomposition();
+        if (d.size() == 1)
+            map.insert(r, d.at(0).unicode());
+    }
+    // The supplement has no decompositions: take the ideograph the CJK font shares the glyph with.
+    const QRawFont font = QRawFont::fromFont(QFont(QString::fromLatin1(kSansFamily)));
+    if (font.isValid()) {
+        QString ideographs;
+        for (uint u = 0x4E00; u <= 0x9FFF; ++u)
+            ideographs += QChar(char16_t(u));
+        const QList<quint32> glyphs = font.glyphIndexesForString(ideographs);
+        QHash<quint32, uint> byGlyph;
+        for (int i = 0; i < glyphs.size(); ++i)
+            if (glyphs[i] != 0 && !byGlyph.contains(glyphs[i]))
+                byGlyph.insert(glyphs[i], 0x4E00 + i);
+        QString radicals;
+        for (uint r = 0x2E80; r <= 0x2EFF; ++r)
+            radicals += QChar(char16_t(r));
+        const QList<quint32> rg = font.glyphIndexesForString(radicals);
+        for (int i = 0; i < rg.size(); ++i)
+            if (rg[i] != 0 && byGlyph.contains(rg[i]))
+                map.insert(0x2E80 + i, byGlyph.value(rg[i]));
+    }
+    return map;
+}
+
+// The PDF writer names each glyph by the lowest character the font draws with it: the space
+// becomes a tab, and many ideographs (页, 金, 刀 ...) become radicals, which a reader copying or
+// searching the text does not expect. Rewrites those entries of the text maps in place; every
+// entry keeps its length, so the file's offsets stay right.
+void fixTextMaps(QByteArray &pdf)
+{
+    static const QHash<uint, uint> radicals = radicalEquivalents();
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype begin = pdf.indexOf("begincmap", from);
+        if (begin < 0)
+            return;
+        const qsizetype end = pdf.indexOf("endcmap", begin);
+        if (end < 0)
+            return;
+        from = end;
+        qsizetype pos = begin;
+        int glyphCodes = 0; // on a bfrange line the first two codes name glyphs, on a bfchar line one
+        while (pos < end) {
+            qsizetype eol = pdf.indexOf('\n', pos);
+            if (eol < 0 || eol > end)
+                eol = end;
+            const QByteArray line = pdf.mid(pos, eol - pos).trimmed();
+            if (line.endsWith("beginbfrange")) {
+                glyphCodes = 2;
+            } else if (line.endsWith("beginbfchar")) {
+                glyphCodes = 1;
+            } else if (line.startsWith("endbf")) {
+                glyphCodes = 0;
+            } else if (glyphCodes > 0) {
+                int index = 0;
+                for (qsizetype i = pdf.indexOf('<', pos); i >= 0 && i + 5 < eol; i = pdf.indexOf('<', i + 1)) {
+                    if (pdf.at(i + 5) != '>' || index++ < glyphCodes)
+                        continue;
+                    bool ok = false;
+                    const uint code = pdf.mid(i + 1, 4).toUInt(&ok, 16);
+                    const uint fixed = code == 0x0009 ? 0x0020 : radicals.value(code, code);
+                    if (ok && fixed != code)
+                        pdf.replace(i + 1, 4, QByteArray::number(fixed, 16).toUpper().rightJustified(4, '0'));
+                }
+            }
+            pos = eol + 1;
+        }
+    }
+}
+
+} // namespace
+
 bool exportPdf(const Document &doc, const QString &path, QString *error)
 {
     QPrinter printer(QPrinter::HighResolution);
@@ -158,10 +245,18 @@ bool exportPdf(const Document &doc, const QString &path, QString *error)
     printer.setCreator(QStringLiteral("StockDesk"));
     if (!printDocument(doc, printer, error))
         return false;
-    if (!QFileInfo(path).isFile()) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite)) {
         if (error)
             *error = QStringLiteral("不能写入文件：%1").arg(QDir::toNativeSeparators(path));
         return false;
+    }
+    QByteArray pdf = f.readAll();
+    const QByteArray before = pdf;
+    fixTextMaps(pdf);
+    if (pdf != before) {
+        f.seek(0);
+        f.write(pdf);
     }
     return true;
 }
