@@ -259,7 +259,9 @@ QString TDmData::GetBillNoFlag()
 
 QString TDmData::GetDataVersion()
 {
-    return readTemp(QStringLiteral("Select ISNULL(VERSION,1.8) AS VERSION  from  ACCINFO   where GUID =  '0001'"),
+    // The default is a text literal: VERSION is a text column, and PostgreSQL will not mix a
+    // text and a number in one COALESCE.
+    return readTemp(QStringLiteral("Select ISNULL(VERSION,'1.8') AS VERSION  from  ACCINFO   where GUID =  '0001'"),
                     QStringLiteral("VERSION")).toString();
 }
 

@@ -22,7 +22,7 @@ void FillSystemInfo()
     services::SetLoginUserName(SystemInfo.UserName);
 }
 
-int RunStockDesk(TStockDeskApplication &app)
+int RunStockDesk(TStockDeskApplication &app, security::TVeltroADOSecurity::LoginRunner login)
 {
     QApplication::setApplicationDisplayName(QString());
     app.setApplicationName(QStringLiteral("StockDesk"));
@@ -30,20 +30,25 @@ int RunStockDesk(TStockDeskApplication &app)
 
     TDMSystem system;
     TDmData data;
-    security::TVeltroADOSecurity::setLoginRunner([](security::TVeltroADOSecurity &sec) {
-        connect::TFrmLogin login(&sec);
-        login.start();
-        return login.exec() == QDialog::Accepted;
-    });
+    if (!login)
+        login = [](security::TVeltroADOSecurity &sec) {
+            connect::TFrmLogin window(&sec);
+            window.start();
+            return window.exec() == QDialog::Accepted;
+        };
+    security::TVeltroADOSecurity::setLoginRunner(login);
 
     try {
-        if (!data.VeltroADOSecurity1.Login())
+        if (!data.VeltroADOSecurity1.Login()) {
+            security::TVeltroADOSecurity::setLoginRunner(nullptr);
             return 0;
+        }
         data.OpenDatabase();
         FillSystemInfo();
     } catch (const std::exception &e) {
         // Start-up cannot go on: the error is shown and the program ends.
         TDMSystem::HandleException(e);
+        security::TVeltroADOSecurity::setLoginRunner(nullptr);
         return 1;
     }
 

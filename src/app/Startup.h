@@ -1,4 +1,5 @@
 #pragma once
+#include "security/VeltroSecurity.h"
 
 namespace sd::app {
 
@@ -6,7 +7,8 @@ class TStockDeskApplication;
 
 // The program's main block: data modules, login, database, system information, main window,
 // message loop. Returns the process exit code.
-int RunStockDesk(TStockDeskApplication &app);
+// The login normally runs the login window; tests hand in their own.
+int RunStockDesk(TStockDeskApplication &app, security::TVeltroADOSecurity::LoginRunner login = {});
 
 // Fills SystemInfo from the security component and the account set.
 void FillSystemInfo();

@@ -1,0 +1,301 @@
+// Start-up, the data modules and the application-wide error handler.
+#include "app/DMSystem.h"
+#include "app/DmData.h"
+#include "app/MainFrame.h"
+#include "app/Startup.h"
+#include "app/SystemInfo.h"
+#include "schema/AccountSet.h"
+#include "schema/procedures/Procedures.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestDb.h"
+#include <QLabel>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+using namespace sd::app;
+using sd::db::Connection;
+using sd::db::DataSet;
+
+namespace {
+
+struct AccountSet {
+    std::unique_ptr<sdtest::TempDatabase> server;
+    QString code, cs;
+    explicit AccountSet(const QString &engine)
+    {
+        static int n = 0;
+        server = std::make_unique<sdtest::TempDatabase>(engine);
+        code = QStringLiteral("app%1x%2").arg(++n).arg(server->catalog().right(8));
+        sd::schema::AccountSetOptions o;
+        o.code = code;
+        o.name = QStringLiteral("测试公司");
+        o.address = QStringLiteral("上海市 021-1234");
+        sd::schema::createAccountSet(server->serverItems(), o);
+        cs = sd::schema::accountConnectionString(server->serverItems(), code);
+    }
+    ~AccountSet()
+    {
+        if (server->engine() != QLatin1String("postgresql"))
+            return;
+        try {
+            Connection admin(sd::schema::accountConnectionString(server->serverItems(), "postgres"));
+            admin.open();
+            admin.execute(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(code));
+        } catch (...) {
+        }
+    }
+};
+
+// The data module connected to a fresh account set, as after a login.
+struct OpenData {
+    AccountSet acct;
+    TDmData dm;
+    explicit OpenData(const QString &engine) : acct(engine)
+    {
+        dm.VeltroADOSecurity1.LinkStr = acct.cs;
+        dm.OpenDatabase();
+    }
+    int exec(const QString &sql) { return dm.cntRemote.execute(sql); }
+};
+
+class Thrower : public QObject {
+public:
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::User)
+            throw std::runtime_error("库存数据出错");
+        return QObject::event(e);
+    }
+};
+
+} // namespace
+
+class TstApp : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { sd::schema::registerProcedures(); }
+
+    void accessors_data() { sdtest::addEngineRows(); }
+    void accessors()
+    {
+        QFETCH(QString, engine);
+        OpenData d(engine);
+        TDmData &dm = d.dm;
+        QCOMPARE(dm.GetAccInfoValue("DANWEINAME"), QStringLiteral("测试公司"));
+        QCOMPARE(dm.GetAccInfoValue("ADDRESSPHONE"), QStringLiteral("上海市 021-1234"));
+        QCOMPARE(dm.GetAccInfoValue("Other"), QStringLiteral("  "));
+        QCOMPARE(dm.GetAccInfoValue("danweiname"), QStringLiteral("  ")); // names match exactly
+        d.exec("UPDATE DanWei SET 税务登记号 = 'TAX-1', 开户银行及帐号 = '工行 001' WHERE 单位编码 = '0001'");
+        QCOMPARE(dm.GetAccInfoValue("cGroupID"), QStringLiteral("TAX-1"));
+        QCOMPARE(dm.GetAccInfoValue("cGroupName"), QStringLiteral("工行 001"));
+        QCOMPARE(dm.GetPrintCount(), 5);
+        QCOMPARE(dm.GetAccountStatus(), 0);
+        QCOMPARE(dm.GetStoreCostingMode(), 1);
+        const QString period = dm.cntRemote.scalar("select optionvalue from ACCOPTIONS where optionname = 'YYYYMM'").toString();
+        QVERIFY(!period.isEmpty());
+        QCOMPARE(dm.GetCurrentPeriod(), period);
+        QCOMPARE(dm.GetBillNoFlag(),
+                 dm.cntRemote.scalar("select optionvalue from ACCOPTIONS where optionname = 'BILLNOFLAG'").toString());
+        QCOMPARE(dm.GetDataVersion(), QStringLiteral("2.4"));
+        d.exec("UPDATE ACCINFO SET VERSION = NULL");
+        QCOMPARE(dm.GetDataVersion(), QStringLiteral("1.8"));
+        d.exec("DELETE FROM ACCOPTIONS WHERE optionname = 'YYYYMM'");
+        QCOMPARE(dm.GetCurrentPeriod(), QString()); // no row: empty, not the two blanks
+        QVERIFY(!dm.qryTemp.isOpen());
+    }
+
+    void lookups_data() { sdtest::addEngineRows(); }
+    void lookups()
+    {
+        QFETCH(QString, engine);
+        OpenData d(engine);
+        TDmData &dm = d.dm;
+        d.exec("INSERT INTO STORE (STOREID, CODE, STORENAME) VALUES ('S1', '0001', '一号仓')");
+        d.exec("INSERT INTO VENDOR (VENDORID, CODE, NAME) VALUES ('V1', '0001', '华东供应商')");
+        d.exec("INSERT INTO CLIENT (CLIENTID, CODE, NAME) VALUES ('C1', '0001', '华南客户')");
+        d.exec("INSERT INTO GOODSTYPE (LCODE, NAME, Prevno) VALUES ('0001', '五金', '0000')");
+        d.exec("INSERT INTO EMPLOY (EMPID, CODE, NAME) VALUES ('E1', '0001', '李四')");
+        d.exec("INSERT INTO EMPTYPE (EMPTYPEID, CODE, NAME) VALUES ('T1', '01', '业务员')");
+        d.exec("INSERT INTO AREA (LCODE, NAME, Prevno) VALUES ('0001', '华东', '0000')");
+        d.exec("INSERT INTO RUKUTYPE (RUKUTYPEID, CODE, NAME) VALUES ('R1', '01', '采购入库')");
+        d.exec("INSERT INTO CHUKUTYPE (CHUKUTYPEID, CODE, NAME) VALUES ('K1', '01', '销售出库')");
+        d.exec("INSERT INTO BUMEN (BUMENID, CODE, BUMENNAME) VALUES ('B1', '01', '销售部')");
+        d.exec("INSERT INTO HUOJIA (HUOJIAID, CODE, HUOJIANAME) VALUES ('H1', 'A-01', '一排')");
+        d.exec("INSERT INTO GOODS (GoodsID, CODE, NAME, LCODE, UNIT, SPECname, INF_COSTINGTYPEID, STOREID) "
+               "VALUES ('G1', 'LS-01', '螺丝', '0001', '个', 'M6', 2, 'S1')");
+        // The movement-type lookups are read once and kept; the others are re-read each time.
+        dm.RefreshLookups();
+        QCOMPARE(dm.LookupRukuTypeName("R1"), QString());
+        dm.Look_RKLB.close();
+        dm.Look_CKLB.close();
+        dm.RefreshLookups();
+
+        const QList<std::tuple<QString, std::function<QString(const QString &)>, QString, QString>> cases = {
+            {"store", [&](const QString &k) { return dm.LookupStoreName(k); }, "S1", "一号仓"},
+            {"vendor", [&](const QString &k) { return dm.LookupVendorName(k); }, "V1", "华东供应商"},
+            {"client", [&](const QString &k) { return dm.LookupClientName(k); }, "C1", "华南客户"},
+            {"category", [&](const QString &k) { return dm.LookupGoodsTypeName(k); }, "0001", "五金"},
+            {"employee", [&](const QString &k) { return dm.LookupEmployeeName(k); }, "E1", "李四"},
+            {"employee type", [&](const QString &k) { return dm.LookupEmpTypeName(k); }, "01", "业务员"},
+            {"area", [&](const QString &k) { return dm.LookupAreaName(k); }, "0001", "华东"},
+            {"inbound type", [&](const QString &k) { return dm.LookupRukuTypeName(k); }, "R1", "采购入库"},
+            {"outbound type", [&](const QString &k) { return dm.LookupChukuTypeName(k); }, "K1", "销售出库"},
+            {"department", [&](const QString &k) { return dm.LookupDeptName(k); }, "B1", "销售部"},
+            {"shelf", [&](const QString &k) { return dm.LookupShelfCode(k); }, "H1", "A-01"},
+            {"goods by code", [&](const QString &k) { return dm.LookupGoodsIDByCode(k); }, "LS-01", "G1"},
+        };
+        for (const auto &[what, fn, key, expected] : cases) {
+            QVERIFY2(fn(key) == expected, qPrintable(what));
+            QVERIFY2(fn("absent").isEmpty(), qPrintable(what));
+            QVERIFY2(fn(key.toLower() + "x").isEmpty(), qPrintable(what));
+        }
+        // Rows added after the last refresh are not seen until the next one.
+        d.exec("INSERT INTO STORE (STOREID, CODE, STORENAME) VALUES ('S2', '0002', '二号仓')");
+        QCOMPARE(dm.LookupStoreName("S2"), QString());
+        dm.RefreshLookups();
+        QCOMPARE(dm.LookupStoreName("S2"), QStringLiteral("二号仓"));
+
+        // The calculated category name of the goods-by-category query.
+        d.exec("INSERT INTO GOODSTYPETREE (indirect_no, self_no) VALUES ('0001', '0001')");
+        dm.AqryGoods0.setParam("LCODE", "0001");
+        dm.AqryGoods0.open();
+        QCOMPARE(dm.AqryGoods0.recordCount(), 1);
+        QCOMPARE(dm.AqryGoods0.text("LNAME"), QStringLiteral("五金"));
+        QCOMPARE(dm.AqryGoods0.fieldByName("GOODSID").label(), QStringLiteral("货品编码"));
+
+        // Goods fields and the default store of a bill line.
+        DataSet line;
+        line.loadRows({"GoodsID", "STOREID", "goodsCODE", "goodsname", "unit", "SPECNAME", "INF_COSTINGTYPEID"},
+                      {{"G1", "", "", "", "", "", 0}, {"G1", "S9", "", "", "", "", 0}, {"absent", "", "", "", "", "", 0}});
+        line.first();
+        line.edit();
+        dm.FillGoodsFields(line);
+        dm.DefaultStoreFromGoods(line);
+        line.post();
+        QCOMPARE(line.text("goodsCODE"), QStringLiteral("LS-01"));
+        QCOMPARE(line.text("goodsname"), QStringLiteral("螺丝"));
+        QCOMPARE(line.text("unit"), QStringLiteral("个"));
+        QCOMPARE(line.text("SPECNAME"), QStringLiteral("M6"));
+        QCOMPARE(line.value("INF_COSTINGTYPEID").toInt(), 2);
+        QCOMPARE(line.text("STOREID"), QStringLiteral("S1"));
+        line.next();
+        line.edit();
+        dm.DefaultStoreFromGoods(line); // a store the user entered stays
+        line.post();
+        QCOMPARE(line.text("STOREID"), QStringLiteral("S9"));
+        line.next();
+        line.edit();
+        dm.FillGoodsFields(line); // unknown goods: the row is left alone
+        dm.DefaultStoreFromGoods(line);
+        line.post();
+        QCOMPARE(line.text("goodsname"), QString());
+        QCOMPARE(line.text("STOREID"), QString());
+    }
+
+    void isQueryEmptyKeepsTheDataSetOpen()
+    {
+        OpenData d("sqlite");
+        const QString none = "select * from STORE where STOREID = 'none'";
+        QVERIFY(d.dm.IsQueryEmpty(none));
+        QVERIFY(d.dm.AqryPublic.isOpen());
+        QCOMPARE(d.dm.AqryPublic.sql(), none);
+        QVERIFY(!d.dm.IsQueryEmpty("select * from ACCINFO"));
+        QCOMPARE(d.dm.AqryPublic.recordCount(), 1);
+    }
+
+    void stockAlarmWithoutGoods()
+    {
+        if (!sd::db::ProcedureRegistry::contains("STORELEDGER_BJ"))
+            QSKIP("the stock-alarm procedure is not in the account server yet");
+        OpenData d("sqlite");
+        SystemInfo.CurrentPeriod = d.dm.GetCurrentPeriod();
+        QVERIFY(!d.dm.HasStockAlarm());
+    }
+
+    void escapedErrorsAreShownAndTheProgramGoesOn()
+    {
+        sdtest::ScriptedMessageBoxes boxes;
+        boxes.expect(QStringLiteral("库存数据出错"));
+        Thrower t;
+        QEvent e(QEvent::User);
+        QCoreApplication::sendEvent(&t, &e);
+        QCOMPARE(boxes.shown.size(), 1);
+        QCOMPARE(boxes.shown.first().icon, QMessageBox::Critical);
+        QCOMPARE(boxes.shown.first().caption, QStringLiteral("【恒川库衡星6400货位版】"));
+    }
+
+    void cancelledLoginEndsTheProgram()
+    {
+        bool connectionOpen = true;
+        const int rc = RunStockDesk(*static_cast<TStockDeskApplication *>(qApp), [&](sd::security::TVeltroADOSecurity &) {
+            connectionOpen = DmData->cntRemote.isOpen();
+            return false;
+        });
+        QCOMPARE(rc, 0);
+        QVERIFY(!connectionOpen);
+        QVERIFY(!DmData);
+        for (QWidget *w : QApplication::topLevelWidgets())
+            QVERIFY(w->objectName() != QLatin1String("FrmMain"));
+    }
+
+    void loginFillsSystemInfoAndShowsTheMainWindow()
+    {
+        AccountSet acct("sqlite");
+        QString period, panelPeriod, panelDate, panelUser;
+        QTimer::singleShot(0, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *main = qobject_cast<TFrmMain *>(w)) {
+                    panelUser = main->panel(3)->text();
+                    panelPeriod = main->panel(7)->text();
+                    panelDate = main->panel(9)->text();
+                    period = SystemInfo.CurrentPeriod;
+                    main->close();
+                }
+        });
+        const int rc = RunStockDesk(*static_cast<TStockDeskApplication *>(qApp), [&](sd::security::TVeltroADOSecurity &sec) {
+            sec.LinkStr = acct.cs;
+            sec.UserID = "0001";
+            sec.UserName = "系统管理员";
+            sec.SYSDATE = QDate(2024, 5, 9);
+            sec.FullName = "测试公司全称";
+            return true;
+        });
+        QCOMPARE(rc, 0);
+        QCOMPARE(SystemInfo.UserID, QStringLiteral("0001"));
+        QCOMPARE(SystemInfo.CompanyName, QStringLiteral("测试公司"));
+        QCOMPARE(SystemInfo.AddressPhone, QStringLiteral("上海市 021-1234"));
+        QCOMPARE(SystemInfo.AccountFullName, QStringLiteral("测试公司全称"));
+        QCOMPARE(SystemInfo.LoginDate, QDate(2024, 5, 9));
+        QCOMPARE(period.size(), 6);
+        QCOMPARE(panelUser, QStringLiteral("系统管理员"));
+        QCOMPARE(panelPeriod, TFrmMain::PeriodText(period));
+        QCOMPARE(panelDate, QStringLiteral("业务日期：2024年05月09日"));
+    }
+
+    void unreachableAccountSetStopsStartUp()
+    {
+        sdtest::ScriptedMessageBoxes boxes;
+        boxes.expectEnding(QString());
+        QTemporaryDir dir;
+        const int rc = RunStockDesk(*static_cast<TStockDeskApplication *>(qApp), [&](sd::security::TVeltroADOSecurity &sec) {
+            sec.LinkStr = "Provider=SQLite;Data Source=" + dir.path() + ";Initial Catalog=gone";
+            return true;
+        });
+        QCOMPARE(rc, 1);
+        QCOMPARE(boxes.shown.size(), 1);
+        QCOMPARE(boxes.shown.first().icon, QMessageBox::Critical);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    TStockDeskApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TstApp test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_app.moc"
