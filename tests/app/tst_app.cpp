@@ -42,6 +42,9 @@ struct AccountSet {
             Connection admin(sd::schema::accountConnectionString(server->serverItems(), "postgres"));
             admin.open();
             admin.execute(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(code));
+            Connection master(sd::schema::accountConnectionString(server->serverItems(), "master"));
+            master.open();
+            master.execute("DELETE FROM Veltro WHERE dbname = :D", {{"D", code}});
         } catch (...) {
         }
     }
