@@ -562,8 +562,11 @@ QString DataSet::displayText(int row, int fieldIndex) const
         int decimals = dot < 0 ? 0 : int(fmt.size()) - dot - 1;
         const bool optional = dot >= 0 && fmt.mid(dot + 1).startsWith(QLatin1Char('#'));
         QString s;
-        if (fmt.contains(QLatin1Char(',')))
-            s = QLocale(QLocale::C).toString(v.toDouble(), 'f', decimals);
+        if (fmt.contains(QLatin1Char(','))) {
+            QLocale grouped(QLocale::C);
+            grouped.setNumberOptions(QLocale::DefaultNumberOptions); // C omits group separators
+            s = grouped.toString(v.toDouble(), 'f', decimals);
+        }
         else
             s = QString::number(v.toDouble(), 'f', decimals);
         if (optional && s.contains(QLatin1Char('.'))) {

@@ -262,6 +262,14 @@ private slots:
         QVERIFY(ds.gotoBookmark(mark));
         QCOMPARE(ds.text("ITEMNO"), QString("1"));
         QVERIFY_THROWS_EXCEPTION(DbError, ds.setValue("QUANTITY", 1)); // browse state
+        ds.fieldByName("PRICE").displayFormat = "#,##0.00";
+        QCOMPARE(ds.displayText(0, ds.fieldIndex("PRICE")), QString("2.50"));
+        ds.fieldByName("AMOUNT").displayFormat = "#,##0.00";
+        ds.last();
+        ds.edit();
+        ds.setValue("QUANTITY", 102.6);
+        ds.post();
+        QCOMPARE(ds.displayText(1, ds.fieldIndex("AMOUNT")), QString("1,026.00"));
         QVERIFY(ds.locate("ITEMNO", "2"));
         QVERIFY(!ds.locate("ITEMNO", "7"));
         QCOMPARE(ds.text("ITEMNO"), QString("2"));
