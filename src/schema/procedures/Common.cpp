@@ -166,3 +166,61 @@ QSqlQuery &Prepared::exec()
 }
 
 } // namespace sd::schema::proc
+
+namespace sd::schema::proc {
+
+BatchStatement::BatchStatement(Connection &c, const QString &head, const QString &rowTemplate, const QString &tail,
+                               int rowsPerStatement)
+    : m_c(c), m_head(head), m_row(rowTemplate), m_tail(tail), m_perStatement(qMax(1, rowsPerStatement))
+{
+    // QSQLITE binds each value by looking up every parameter name, which grows with the square
+    // of the parameters per statement; SQLite has no round trips to save, so small statements win.
+    if (!c.isPostgres())
+        m_perStatement = qMin(m_perStatement, qEnvironmentVariableIntValue("SD_SQLITE_BATCH") > 0 ? qEnvironmentVariableIntValue("SD_SQLITE_BATCH") : 8);
+}
+
+void BatchStatement::addRow(const QVariantList &values)
+{
+    m_pending += values;
+    if (++m_pendingRows == m_perStatement)
+        send(m_pendingRows);
+}
+
+void BatchStatement::flush()
+{
+    if (m_pendingRows > 0)
+        send(m_pendingRows);
+}
+
+void BatchStatement::send(int rows)
+{
+    auto build = [&](int n) {
+        QStringList parts;
+        for (int i = 0; i < n; ++i)
+            parts << m_row;
+        return m_head + parts.join(QLatin1Char(',')) + m_tail;
+    };
+    QSqlQuery partial(m_c.database());
+    QSqlQuery *q = nullptr;
+    if (rows == m_perStatement) {
+        if (!m_full) {
+            m_full = std::make_unique<QSqlQuery>(m_c.database());
+            if (!m_full->prepare(build(rows)))
+                throw DbError::fromSql(m_full->lastError(), m_c.isPostgres());
+        }
+        q = m_full.get();
+    } else {
+        if (!partial.prepare(build(rows)))
+            throw DbError::fromSql(partial.lastError(), m_c.isPostgres());
+        q = &partial;
+    }
+    for (int i = 0; i < m_pending.size(); ++i)
+        q->bindValue(i, m_pending.at(i));
+    if (!q->exec())
+        throw DbError::fromSql(q->lastError(), m_c.isPostgres());
+    q->finish();
+    m_pending.clear();
+    m_pendingRows = 0;
+}
+
+} // namespace sd::schema::proc

@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
+#include <memory>
 
 // Shared pieces of the account-server procedures.
 namespace sd::schema::proc {
@@ -67,6 +68,30 @@ public:
 private:
     Connection &m_c;
     QSqlQuery m_q;
+};
+
+} // namespace sd::schema::proc
+
+namespace sd::schema::proc {
+
+// Many rows in few statements: the head, then up to rowsPerStatement copies of the row
+// template (positional "?" marks), then the tail. Rows are buffered and sent when a statement
+// is full and on flush(); the full-size statement is prepared once.
+class BatchStatement {
+public:
+    BatchStatement(Connection &c, const QString &head, const QString &rowTemplate, const QString &tail = QString(),
+                   int rowsPerStatement = 100);
+    void addRow(const QVariantList &values);
+    void flush();
+
+private:
+    void send(int rows);
+    Connection &m_c;
+    QString m_head, m_row, m_tail;
+    int m_perStatement;
+    QVariantList m_pending;
+    int m_pendingRows = 0;
+    std::unique_ptr<QSqlQuery> m_full;
 };
 
 } // namespace sd::schema::proc

@@ -202,45 +202,42 @@ QStringList StockBook::goodsDrivenNegative() const
 
 void StockBook::save()
 {
-    Prepared bal(m_c, QStringLiteral(
-        "INSERT INTO STOCKBALANCE (YYYYMM, STOREID, HUOJIAID, GOODSID, QUANTITY, AMT, INQTY, INAMT, OUTQTY, OUTAMT) "
-        "VALUES (:P, :S, :H, :G, :Q, :A, :IQ, :IA, :OQ, :OA) "
-        "ON CONFLICT (YYYYMM, STOREID, HUOJIAID, GOODSID) DO UPDATE SET QUANTITY = excluded.QUANTITY, "
-        "AMT = excluded.AMT, INQTY = excluded.INQTY, INAMT = excluded.INAMT, OUTQTY = excluded.OUTQTY, "
-        "OUTAMT = excluded.OUTAMT"));
+    BatchStatement bal(m_c, QStringLiteral(
+        "INSERT INTO STOCKBALANCE (YYYYMM, STOREID, HUOJIAID, GOODSID, QUANTITY, AMT, INQTY, INAMT, OUTQTY, OUTAMT) VALUES "),
+        QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        QStringLiteral(" ON CONFLICT (YYYYMM, STOREID, HUOJIAID, GOODSID) DO UPDATE SET QUANTITY = excluded.QUANTITY, "
+                       "AMT = excluded.AMT, INQTY = excluded.INQTY, INAMT = excluded.INAMT, OUTQTY = excluded.OUTQTY, "
+                       "OUTAMT = excluded.OUTAMT"));
     for (auto it = m_bal.begin(); it != m_bal.end(); ++it) {
         if (!it->dirty)
             continue;
-        bal.bind(QStringLiteral("P"), m_period)
-            .bind(QStringLiteral("S"), it.key().section(kSep, 0, 0))
-            .bind(QStringLiteral("H"), it.key().section(kSep, 1, 1))
-            .bind(QStringLiteral("G"), it.key().section(kSep, 2, 2))
-            .bind(QStringLiteral("Q"), it->qty).bind(QStringLiteral("A"), it->amt)
-            .bind(QStringLiteral("IQ"), it->inQty).bind(QStringLiteral("IA"), it->inAmt)
-            .bind(QStringLiteral("OQ"), it->outQty).bind(QStringLiteral("OA"), it->outAmt)
-            .exec();
+        bal.addRow({m_period, it.key().section(kSep, 0, 0), it.key().section(kSep, 1, 1), it.key().section(kSep, 2, 2),
+                    it->qty, it->amt, it->inQty, it->inAmt, it->outQty, it->outAmt});
         it->dirty = false;
         it->startQty = it->qty;
     }
-    Prepared cost(m_c, QStringLiteral(
-        "INSERT INTO COSTBALANCE (YYYYMM, GOODSID, STOREID, QUANTITY, AMT, APRICE) VALUES (:P, :G, :S, :Q, :A, :AP) "
-        "ON CONFLICT (YYYYMM, GOODSID, STOREID) DO UPDATE SET QUANTITY = excluded.QUANTITY, AMT = excluded.AMT, "
-        "APRICE = excluded.APRICE"));
-    Prepared goods(m_c, QStringLiteral("UPDATE GOODS SET APRICE = :AP WHERE GOODSID = :G"));
+    bal.flush();
+    BatchStatement cost(m_c, QStringLiteral("INSERT INTO COSTBALANCE (YYYYMM, GOODSID, STOREID, QUANTITY, AMT, APRICE) VALUES "),
+                        QStringLiteral("(?, ?, ?, ?, ?, ?)"),
+                        QStringLiteral(" ON CONFLICT (YYYYMM, GOODSID, STOREID) DO UPDATE SET QUANTITY = excluded.QUANTITY, "
+                                       "AMT = excluded.AMT, APRICE = excluded.APRICE"));
+    BatchStatement goods(m_c, QStringLiteral("UPDATE GOODS SET APRICE = V.column2 FROM (VALUES "),
+                         QStringLiteral("(CAST(? AS VARCHAR(20)), CAST(? AS DOUBLE PRECISION))"),
+                         QStringLiteral(") AS V WHERE GOODS.GOODSID = V.column1"));
     for (auto it = m_cost.begin(); it != m_cost.end(); ++it) {
         if (!it->dirty)
             continue;
         const QString g = it.key().section(kSep, 0, 0);
         const QString s = it.key().section(kSep, 1, 1);
-        cost.bind(QStringLiteral("P"), m_period).bind(QStringLiteral("G"), g).bind(QStringLiteral("S"), s)
-            .bind(QStringLiteral("Q"), it->qty).bind(QStringLiteral("A"), it->amt).bind(QStringLiteral("AP"), it->aprice)
-            .exec();
-        if (s == kAllStores) {
-            goods.bind(QStringLiteral("AP"), it->aprice).bind(QStringLiteral("G"), g).exec();
+        cost.addRow({m_period, g, s, it->qty, it->amt, it->aprice});
+        if (s == kAllStores && it->aprice != m_goods.value(g).aprice) {
+            goods.addRow({g, it->aprice});
             m_goods[g].aprice = it->aprice;
         }
         it->dirty = false;
     }
+    cost.flush();
+    goods.flush();
 }
 
 } // namespace sd::schema::proc

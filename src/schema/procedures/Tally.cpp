@@ -223,42 +223,38 @@ void procTally(ProcedureCall &call)
             flows[a].link = flows[b].id;
             flows[b].link = flows[a].id;
         }
-        Prepared ins(c, QStringLiteral(
+        BatchStatement ins(c, QStringLiteral(
             "INSERT INTO DETAILBILLFLOW (DETAILBILLFLOWID, YYYYMM, BILLTABLE, BILLID, BILLTYPE, BILLCODE, BILLDATE, ITEMNO, "
-            "GOODSID, STOREID, HUOJIAID, BATCHCODE, INOUTFLAG, QUANTITY, PRICE, AMT, OTHERSTOREID, OTHERHUOJIAID, LINKFLOWID) "
-            "VALUES (:ID, :P, :T, :B, :BT, :BC, :BD, :IT, :G, :S, :H, :BA, :IO, :Q, :PR, :A, :OS, :OH, :L)"));
+            "GOODSID, STOREID, HUOJIAID, BATCHCODE, INOUTFLAG, QUANTITY, PRICE, AMT, OTHERSTOREID, OTHERHUOJIAID, LINKFLOWID) VALUES "),
+            QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         const QVariant date = h.date.isEmpty() ? QVariant() : QVariant(h.date);
-        for (const Flow &f : flows) {
-            ins.bind(QStringLiteral("ID"), f.id).bind(QStringLiteral("P"), period)
-                .bind(QStringLiteral("T"), QLatin1String(bt->header)).bind(QStringLiteral("B"), billId)
-                .bind(QStringLiteral("BT"), h.billType).bind(QStringLiteral("BC"), h.code).bind(QStringLiteral("BD"), date)
-                .bind(QStringLiteral("IT"), f.itemNo).bind(QStringLiteral("G"), f.goods).bind(QStringLiteral("S"), f.store)
-                .bind(QStringLiteral("H"), f.shelf)
-                .bind(QStringLiteral("BA"), f.batch.isEmpty() ? QVariant() : QVariant(f.batch))
-                .bind(QStringLiteral("IO"), f.inout).bind(QStringLiteral("Q"), f.qty).bind(QStringLiteral("PR"), f.price)
-                .bind(QStringLiteral("A"), f.amt)
-                .bind(QStringLiteral("OS"), f.otherStore.isEmpty() ? QVariant() : QVariant(f.otherStore))
-                .bind(QStringLiteral("OH"), f.otherShelf.isEmpty() ? QVariant() : QVariant(f.otherShelf))
-                .bind(QStringLiteral("L"), f.link.isEmpty() ? QVariant() : QVariant(f.link))
-                .exec();
-        }
+        auto orNull = [](const QString &v) { return v.isEmpty() ? QVariant() : QVariant(v); };
+        for (const Flow &f : flows)
+            ins.addRow({f.id, period, QLatin1String(bt->header), billId, h.billType, h.code, date, f.itemNo, f.goods, f.store,
+                        f.shelf, orNull(f.batch), f.inout, f.qty, f.price, f.amt, orNull(f.otherStore), orNull(f.otherShelf),
+                        orNull(f.link)});
+        ins.flush();
     }
     book.save();
     {
-        Prepared upd(c, bt->inout > 0
-                            ? QStringLiteral("UPDATE %1 SET DETAILBILLFLOWID = :F, REDETAILBILLFLOWID = :R WHERE ITEMNO = :I")
-                                  .arg(QLatin1String(bt->lines))
-                            : QStringLiteral("UPDATE %1 SET APRICE = :AP, DETAILBILLFLOWID = :F, REDETAILBILLFLOWID = :R "
-                                             "WHERE ITEMNO = :I").arg(QLatin1String(bt->lines)));
+        // The lines learn their journal rows and, when they issue, the cost they were booked at.
+        const bool withPrice = bt->inout < 0;
+        BatchStatement upd(c,
+                           QStringLiteral("UPDATE %1 SET %2DETAILBILLFLOWID = V.column%3, REDETAILBILLFLOWID = V.column%4 FROM (VALUES ")
+                               .arg(QLatin1String(bt->lines), withPrice ? QStringLiteral("APRICE = V.column4, ") : QString())
+                               .arg(2).arg(3),
+                           withPrice ? QStringLiteral("(CAST(? AS VARCHAR(20)), CAST(? AS VARCHAR(20)), CAST(? AS VARCHAR(20)), "
+                                                      "CAST(? AS DOUBLE PRECISION))")
+                                     : QStringLiteral("(CAST(? AS VARCHAR(20)), CAST(? AS VARCHAR(20)), CAST(? AS VARCHAR(20)))"),
+                           QStringLiteral(") AS V WHERE %1.ITEMNO = V.column1").arg(QLatin1String(bt->lines)));
         for (const Line &l : lines) {
             const int a = lineMain.value(l.itemNo, -1), b = lineSecond.value(l.itemNo, -1);
-            upd.bind(QStringLiteral("F"), a >= 0 ? QVariant(flows.at(a).id) : QVariant())
-                .bind(QStringLiteral("R"), b >= 0 ? QVariant(flows.at(b).id) : QVariant())
-                .bind(QStringLiteral("I"), l.itemNo);
-            if (bt->inout < 0)
-                upd.bind(QStringLiteral("AP"), linePrice.value(l.itemNo));
-            upd.exec();
+            QVariantList row{l.itemNo, a >= 0 ? QVariant(flows.at(a).id) : QVariant(), b >= 0 ? QVariant(flows.at(b).id) : QVariant()};
+            if (withPrice)
+                row << linePrice.value(l.itemNo);
+            upd.addRow(row);
         }
+        upd.flush();
     }
     c.execute(QStringLiteral("UPDATE %1 SET FLAGPOST = 1 WHERE BILLID = :B").arg(QLatin1String(bt->header)),
               {{QStringLiteral("B"), billId}});

@@ -1,0 +1,305 @@
+// Account-server benchmark, run by hand (never part of the test suite).
+//
+//   bench_stock [--engines sqlite,postgresql] [--goods N] [--history 100000,1000000] [--reps R]
+//               [--dir <data folder>] [--pg "<server items>"]
+//
+// For each engine it creates an account set, fills it through the procedures (bills of 1,000
+// lines tallied by STORE_Tally) up to each history size in turn, and at each size measures, in
+// interleaved repetitions, every measure beside its bare baseline on the same engine; it prints
+// the medians and their ratios.
+#include "db/Connection.h"
+#include "db/StoredProc.h"
+#include "schema/AccountSet.h"
+#include "schema/procedures/Procedures.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <map>
+
+using sd::db::Connection;
+
+namespace {
+
+QString pad(qint64 n, int width = 8) { return QStringLiteral("%1").arg(n, width, 10, QLatin1Char('0')); }
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+double timeMs(const std::function<void()> &fn)
+{
+    QElapsedTimer t;
+    t.start();
+    fn();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+struct Bench {
+    Connection &c;
+    int goods;
+    qint64 nextBill = 1, nextItem = 1, nextFlow = 900000000000LL;
+    QRandomGenerator rng{42};
+
+    QVariantMap callProc(const QString &name, const QVariantMap &params, int *commits = nullptr, int *rows = nullptr)
+    {
+        sd::db::StoredProc p(&c);
+        p.setProcedureName(name);
+        for (auto it = params.constBegin(); it != params.constEnd(); ++it)
+            p.setParam(it.key(), it.value());
+        int count = 0;
+        auto conn = QObject::connect(&c, &Connection::transactionCommitted, [&] { ++count; });
+        p.execProc();
+        QObject::disconnect(conn);
+        if (commits)
+            *commits = count;
+        if (rows)
+            *rows = p.result()->recordCount();
+        return p.outputs();
+    }
+
+    // A bill of n lines over distinct random goods, saved as the bill window would.
+    QString makeBill(const QString &header, const QString &lines, int n, bool receipt)
+    {
+        const QString billId = QStringLiteral("B") + pad(nextBill++, 10);
+        c.beginTrans();
+        c.execute(QStringLiteral("INSERT INTO %1 (BILLID, CODE, BILLDATE, YYYYMM) VALUES (:B, :B, '2024-01-15', '202401')").arg(header),
+                  {{QStringLiteral("B"), billId}});
+        QSqlQuery q(c.database());
+        q.prepare(QStringLiteral("INSERT INTO %1 (BILLID, ITEMNO, GOODSID, STOREID, HUOJIAID, QUANTITY, PRICE) "
+                                 "VALUES (:B, :I, :G, :S, :H, :Q, :P)").arg(lines));
+        std::vector<int> pick(goods);
+        for (int i = 0; i < goods; ++i)
+            pick[i] = i;
+        for (int i = 0; i < n; ++i) {
+            const int j = i + int(rng.bounded(quint32(goods - i)));
+            std::swap(pick[i], pick[j]);
+            q.bindValue(QStringLiteral(":B"), billId);
+            q.bindValue(QStringLiteral(":I"), QStringLiteral("I") + pad(nextItem++, 12));
+            q.bindValue(QStringLiteral(":G"), QStringLiteral("G") + pad(pick[i], 6));
+            q.bindValue(QStringLiteral(":S"), rng.bounded(2u) ? QStringLiteral("01") : QStringLiteral("02"));
+            q.bindValue(QStringLiteral(":H"), rng.bounded(2u) ? QStringLiteral("H1") : QStringLiteral("H2"));
+            q.bindValue(QStringLiteral(":Q"), receipt ? double(10 + rng.bounded(90u)) : double(1 + rng.bounded(3u)));
+            q.bindValue(QStringLiteral(":P"), double(100 + rng.bounded(900u)) / 10.0);
+            if (!q.exec())
+                throw sd::db::DbError::fromSql(q.lastError(), c.isPostgres());
+        }
+        c.commit();
+        return billId;
+    }
+
+    int tally(const QString &header, const QString &billId, const QString &proc = QStringLiteral("STORE_Tally"), int *commits = nullptr)
+    {
+        const QVariantMap out = callProc(proc, {{QStringLiteral("@BILLID"), billId}, {QStringLiteral("@TABLENAME"), header}}, commits);
+        for (auto it = out.constBegin(); it != out.constEnd(); ++it)
+            if (it.key().startsWith(QLatin1String("@flagreturn"), Qt::CaseInsensitive))
+                return it.value().toInt();
+        return -1;
+    }
+
+    qint64 journalRows() { return c.scalar(QStringLiteral("SELECT count(*) FROM DETAILBILLFLOW")).toLongLong(); }
+
+    void fillTo(qint64 target)
+    {
+        qint64 have = journalRows();
+        QElapsedTimer t;
+        t.start();
+        while (have < target) {
+            const int n = int(std::min<qint64>(1000, std::min<qint64>(goods, target - have)));
+            const QString b = makeBill(QStringLiteral("STOREQTRKM"), QStringLiteral("STOREQTRKD"), n, true);
+            if (tally(QStringLiteral("STOREQTRKM"), b) != 2)
+                throw std::runtime_error("history bill refused");
+            have += n;
+            if (t.elapsed() > 10000) {
+                std::fprintf(stderr, "  ... %lld journal rows\n", have);
+                t.restart();
+            }
+        }
+    }
+
+    // The bare baseline of a tally: one transaction inserting the same journal rows.
+    double bareInsert(const QString &billId)
+    {
+        QList<QVariantList> rows;
+        QSqlQuery q = c.exec(QStringLiteral("SELECT GOODSID, STOREID, HUOJIAID, QUANTITY FROM STOREQTCKD WHERE BILLID = :B"),
+                             {{QStringLiteral("B"), billId}});
+        while (q.next())
+            rows << QVariantList{q.value(0), q.value(1), q.value(2), q.value(3)};
+        q.finish();
+        const qint64 first = nextFlow;
+        const double ms = timeMs([&] {
+            c.beginTrans();
+            QSqlQuery ins(c.database());
+            ins.prepare(QStringLiteral(
+                "INSERT INTO DETAILBILLFLOW (DETAILBILLFLOWID, YYYYMM, BILLTABLE, BILLID, BILLTYPE, BILLCODE, BILLDATE, ITEMNO, "
+                "GOODSID, STOREID, HUOJIAID, BATCHCODE, INOUTFLAG, QUANTITY, PRICE, AMT, OTHERSTOREID, OTHERHUOJIAID, LINKFLOWID) "
+                "VALUES (:ID, '202401', 'BARE', :B, 10, :B, '2024-01-15', :ID, :G, :S, :H, NULL, -1, :Q, 1, :Q, NULL, NULL, NULL)"));
+            for (const QVariantList &r : rows) {
+                ins.bindValue(QStringLiteral(":ID"), pad(nextFlow++, 12));
+                ins.bindValue(QStringLiteral(":B"), billId);
+                ins.bindValue(QStringLiteral(":G"), r.at(0));
+                ins.bindValue(QStringLiteral(":S"), r.at(1));
+                ins.bindValue(QStringLiteral(":H"), r.at(2));
+                ins.bindValue(QStringLiteral(":Q"), r.at(3));
+                if (!ins.exec())
+                    throw sd::db::DbError::fromSql(ins.lastError(), c.isPostgres());
+            }
+            c.commit();
+        });
+        c.execute(QStringLiteral("DELETE FROM DETAILBILLFLOW WHERE BILLTABLE = 'BARE'"));
+        Q_UNUSED(first);
+        return ms;
+    }
+
+    double queryMs(const QString &sql)
+    {
+        return timeMs([&] {
+            QSqlQuery q = c.exec(sql, {{QStringLiteral("P"), QStringLiteral("202401")}});
+            int n = 0;
+            while (q.next())
+                ++n;
+            if (n < 0)
+                std::puts("");
+        });
+    }
+};
+
+struct Figures {
+    std::map<QString, std::vector<double>> samples;
+    void add(const QString &k, double ms) { samples[k].push_back(ms); }
+    double med(const QString &k) const { auto it = samples.find(k); return it == samples.end() ? 0 : median(it->second); }
+};
+
+Figures measure(Bench &b, int reps)
+{
+    Figures f;
+    const QString QC = QStringLiteral("STOREQTCKM"), QCD = QStringLiteral("STOREQTCKD");
+    const QString bill100 = b.makeBill(QC, QCD, 100, false);
+    const QString bill1000 = b.makeBill(QC, QCD, std::min(1000, b.goods), false);
+    const QVariantMap ledgerParams{{QStringLiteral("@STOREID"), QStringLiteral("0000")}, {QStringLiteral("@YYYYMM"), QStringLiteral("202401")},
+                                   {QStringLiteral("@LCODE"), QStringLiteral("GGGG")}, {QStringLiteral("@GOODSCODE"), QStringLiteral("GGGG")},
+                                   {QStringLiteral("@GOODSNAME"), QStringLiteral("GGGG")}, {QStringLiteral("@INF_COSTINGTYPEID"), 0}};
+    for (int r = 0; r < reps; ++r) {
+        for (const auto &[bill, tag] : {std::pair{bill100, QStringLiteral("100")}, std::pair{bill1000, QStringLiteral("1000")}}) {
+            f.add(QStringLiteral("bare insert ") + tag, b.bareInsert(bill));
+            int commits = 0;
+            int flag = 0;
+            f.add(QStringLiteral("tally ") + tag, timeMs([&] { flag = b.tally(QC, bill, QStringLiteral("STORE_Tally"), &commits); }));
+            if (flag != 2 || commits != 1)
+                std::fprintf(stderr, "  tally flag %d, %d commits\n", flag, commits);
+            f.add(QStringLiteral("commits per tally"), commits);
+            f.add(QStringLiteral("untally ") + tag, timeMs([&] { flag = b.tally(QC, bill, QStringLiteral("STORE_Tally_DEL")); }));
+            if (flag != 2)
+                std::fprintf(stderr, "  untally flag %d\n", flag);
+        }
+        int rows = 0;
+        f.add(QStringLiteral("STORELEDGER"), timeMs([&] { b.callProc(QStringLiteral("STORELEDGER"), ledgerParams, nullptr, &rows); }));
+        f.add(QStringLiteral("bare group balances"),
+              b.queryMs(QStringLiteral("SELECT GOODSID, SUM(QUANTITY) FROM STOCKBALANCE WHERE YYYYMM = :P GROUP BY GOODSID")));
+        f.add(QStringLiteral("bare group journal"),
+              b.queryMs(QStringLiteral("SELECT GOODSID, SUM(QUANTITY * INOUTFLAG) FROM DETAILBILLFLOW GROUP BY GOODSID")));
+    }
+    return f;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    sd::schema::registerProcedures();
+    QStringList engines{QStringLiteral("sqlite")};
+    int goods = 5000, reps = 7;
+    QList<qint64> history{100000, 1000000};
+    QString dir, pg = qEnvironmentVariable("STOCKDESK_TEST_PG");
+    if (!pg.isEmpty())
+        engines << QStringLiteral("postgresql");
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        const QString k = args.at(i), v = args.at(i + 1);
+        if (k == QLatin1String("--engines")) engines = v.split(QLatin1Char(','));
+        else if (k == QLatin1String("--goods")) goods = v.toInt();
+        else if (k == QLatin1String("--reps")) reps = v.toInt();
+        else if (k == QLatin1String("--dir")) dir = v;
+        else if (k == QLatin1String("--pg")) pg = v;
+        else if (k == QLatin1String("--history")) {
+            history.clear();
+            for (const QString &h : v.split(QLatin1Char(',')))
+                history << h.toLongLong();
+        }
+    }
+    QTemporaryDir tmp;
+    if (dir.isEmpty())
+        dir = tmp.path();
+    try {
+        for (const QString &engine : engines) {
+            const QString server = engine == QLatin1String("postgresql") ? QStringLiteral("Provider=PostgreSQL;") + pg
+                                                                         : QStringLiteral("Provider=SQLite;Data Source=") + dir;
+            sd::schema::AccountSetOptions o;
+            o.code = QStringLiteral("benchstock");
+            o.name = QStringLiteral("bench");
+            sd::schema::createAccountSet(server, o);
+            Connection c(sd::schema::accountConnectionString(server, o.code));
+            c.open();
+            c.execute(QStringLiteral("UPDATE ACCINFO SET STATUS = 1"));
+            c.execute(QStringLiteral("UPDATE ACCOPTIONS SET optionvalue = '202401' WHERE optionname = 'YYYYMM'"));
+            c.beginTrans();
+            c.execute(QStringLiteral("INSERT INTO STORE (STOREID, CODE, STORENAME) VALUES ('01', '01', 'A'), ('02', '02', 'B')"));
+            c.execute(QStringLiteral("INSERT INTO HUOJIA (HUOJIAID, CODE) VALUES ('H1', 'H1'), ('H2', 'H2')"));
+            for (int g = 0; g < goods; ++g)
+                c.execute(QStringLiteral("INSERT INTO GOODS (GoodsID, CODE, NAME, INF_COSTINGTYPEID, APRICE) VALUES (:G, :G, :G, 1, 0)"),
+                          {{QStringLiteral("G"), QStringLiteral("G") + pad(g, 6)}});
+            c.commit();
+            Bench b{c, goods};
+            std::printf("== %s: %d goods, 2 stores x 2 shelves, %d repetitions\n", qPrintable(engine), goods, reps);
+            std::map<qint64, Figures> byHistory;
+            for (qint64 h : history) {
+                std::fprintf(stderr, "%s: filling to %lld journal rows\n", qPrintable(engine), h);
+                QElapsedTimer fill;
+                fill.start();
+                b.fillTo(h);
+                std::printf("-- history %lld journal rows (filled in %.0f s), balance rows %lld\n", b.journalRows(),
+                            fill.elapsed() / 1000.0, c.scalar(QStringLiteral("SELECT count(*) FROM STOCKBALANCE")).toLongLong());
+                const Figures f = measure(b, reps);
+                for (const auto &[k, v] : f.samples)
+                    std::printf("   %-22s median %9.2f ms\n", qPrintable(k), median(v));
+                auto ratio = [&](const char *what, double a, double b2, const char *goal) {
+                    std::printf("   %-44s %7.2f   (goal %s)\n", what, b2 > 0 ? a / b2 : 0.0, goal);
+                };
+                ratio("tally(100) / bare insert(100)", f.med(QStringLiteral("tally 100")), f.med(QStringLiteral("bare insert 100")), "<= 3");
+                ratio("tally(1000) / bare insert(1000)", f.med(QStringLiteral("tally 1000")), f.med(QStringLiteral("bare insert 1000")), "<= 3");
+                ratio("tally(1000) / tally(100)", f.med(QStringLiteral("tally 1000")), f.med(QStringLiteral("tally 100")), "<= 12");
+                ratio("untally(100) / tally(100)", f.med(QStringLiteral("untally 100")), f.med(QStringLiteral("tally 100")), "<= 1.5");
+                ratio("untally(1000) / tally(1000)", f.med(QStringLiteral("untally 1000")), f.med(QStringLiteral("tally 1000")), "<= 1.5");
+                ratio("STORELEDGER / bare GROUP BY balances", f.med(QStringLiteral("STORELEDGER")), f.med(QStringLiteral("bare group balances")), "<= 1.5");
+                ratio("STORELEDGER / bare GROUP BY journal", f.med(QStringLiteral("STORELEDGER")), f.med(QStringLiteral("bare group journal")), "<= 0.2");
+                std::printf("   commits per tally: %.0f\n", f.med(QStringLiteral("commits per tally")));
+                byHistory[h] = f;
+            }
+            if (byHistory.size() >= 2) {
+                const Figures &lo = byHistory.begin()->second, &hi = byHistory.rbegin()->second;
+                std::printf("-- growth from %lld to %lld journal rows\n", byHistory.begin()->first, byHistory.rbegin()->first);
+                for (const char *k : {"untally 100", "untally 1000", "tally 100", "tally 1000", "STORELEDGER"})
+                    std::printf("   %-22s x %.2f   (goal <= 1.2 for untally and STORELEDGER)\n", k,
+                                lo.med(QLatin1String(k)) > 0 ? hi.med(QLatin1String(k)) / lo.med(QLatin1String(k)) : 0.0);
+            }
+            std::fflush(stdout);
+        }
+    } catch (const sd::schema::AccountSetError &e) {
+        std::fprintf(stderr, "bench_stock: %s\n", qPrintable(e.message()));
+        return 1;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "bench_stock: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
