@@ -332,6 +332,56 @@ private slots:
         QCOMPARE(rec.errors.size(), 1);
     }
 
+    void everyPropertySurvivesSaveAndLoad()
+    {
+        Template t;
+        t.title = QStringLiteral("盘点单");
+        t.page.orientation = Orientation::Landscape;
+        t.page.paperWidth = 241;
+        t.page.paperHeight = 140;
+        t.page.marginLeft = 3.5;
+        t.page.marginBottom = 10;
+        t.linesPerPage = 12;
+        t.fillLastPage = true;
+        Band &hidden = t.ensureBand(BandKind::Summary);
+        hidden.visible = false;
+        hidden.height = 12.345;
+        Band &b = t.ensureBand(BandKind::GroupFooter);
+        Element f;
+        f.kind = ElementKind::Field;
+        f.name = QStringLiteral("ppDBCalc1");
+        f.field = QStringLiteral("Amt");
+        f.pipeline = Pipeline::Master;
+        f.aggregate = Aggregate::Count;
+        f.format = QStringLiteral("#,##0.00");
+        f.font = FontSpec{QString::fromLatin1(kSansFamily), 10.5, true, true, true};
+        f.hAlign = HAlign::Right;
+        f.vAlign = VAlign::Bottom;
+        f.frame = FrameTop | FrameBottom;
+        f.lineWidth = 0.35;
+        f.wordWrap = true;
+        f.visible = false;
+        f.rect = QRectF(1.25, 2.5, 30.125, 6);
+        b.elements << f;
+        Element s;
+        s.kind = ElementKind::System;
+        s.name = QStringLiteral("ppSystemVariable1");
+        s.system = SystemValue::PrintDateTime;
+        s.format = QStringLiteral("yyyy年M月d日");
+        b.elements << s;
+        Element box;
+        box.kind = ElementKind::Box;
+        box.name = QStringLiteral("ppShape1");
+        box.rect = QRectF(0, 0, 50, 10);
+        box.lineWidth = 0.5;
+        b.elements << box;
+
+        const Template back = fromJson(toJson(t));
+        QVERIFY(back == t);
+        QCOMPARE(toJson(back), toJson(t));
+        QCOMPARE(back.bands.first().kind, BandKind::GroupFooter); // bands keep their order on the page
+    }
+
     void templateFolderIsFoundWhateverItsCase()
     {
         QTemporaryDir dir;
