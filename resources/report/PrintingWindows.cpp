@@ -217,8 +217,8 @@ QVector<PrintingWindow> makeTable()
                                             val("部门：", "ppLabel15")},
               {total("数量合计：", "ppLabel16", "QUANTITY"), total("金额合计：", "ppLabel17", "AMT")});
 
-    // Stock summary and detail over a date range. The windows name no labels of their own here;
-    // these are the ones they fill.
+    // Stock summary and detail over a date range: dates, store, costing method, the goods
+    // selections and, for the summary, the eight column totals.
     const QVector<Column> movement = {
         col("BQTY", "数量", 12, Q, "上期结存"),   col("BAMOUNT", "金额", 12, A, "上期结存"),
         col("INQTY", "数量", 12, Q, "本期收入"),  col("INAMOUNT", "金额", 12, A, "本期收入"),
