@@ -548,6 +548,60 @@ private slots:
         QVERIFY(boxes.allShown());
     }
 
+    void demoSet_data() { sdtest::addEngineRows(); }
+    void demoSet()
+    {
+        QFETCH(QString, engine);
+        ProgramFolder prog(engine);
+        // The demonstration set built beside the program.
+        for (const char *dir : {"Nimbrel3000", "Nimbrel3000/DATA"})
+            QDir(prog.dir.path()).mkpath(dir);
+        QVERIFY(QFile::copy(demoFile(QCoreApplication::applicationDirPath()), demoFile(prog.dir.path())));
+        prog.created << "QLT6400HVDEMO";
+        if (engine == "postgresql") {
+            Connection admin(sd::schema::accountConnectionString(prog.serverItems, "postgres"));
+            admin.open();
+            admin.execute("DROP DATABASE IF EXISTS \"QLT6400HVDEMO\" WITH (FORCE)");
+        }
+        sdtest::ScriptedMessageBoxes boxes;
+        Security sec;
+        LoginWindow w(&sec);
+        w.start();
+        w.serverConfirm();
+        w.newAccountSet();
+        child<QCheckBox>(&w, "CheckBox1")->setChecked(true);
+        boxes.expect(QStringLiteral("创建演示帐套成功！"));
+        w.newSetNext();
+        QCOMPARE(w.currentPage(), QStringLiteral("TabSheet1"));
+        QVERIFY(w.listedCodes().contains("QLT6400HVDEMO"));
+        w.setCurrentAccount(int(w.listedCodes().indexOf("QLT6400HVDEMO")));
+        w.selectAccount();
+        child<QComboBox>(&w, "edtUserId")->setEditText("0001");
+        w.loginConfirm();
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+        QCOMPARE(sec.FullName, QStringLiteral("QLT6400HV演示帐套"));
+        {
+            Connection c(prog.accountString("QLT6400HVDEMO"));
+            c.open();
+            QCOMPARE(c.scalar("select count(*) from GOODS").toInt(), 200);
+            QCOMPARE(c.scalar("select count(*) from STORE").toInt(), 3);
+            QCOMPARE(c.scalar("select count(*) from HUOJIA").toInt(), 30);
+            QCOMPARE(c.scalar("select count(distinct INF_COSTINGTYPEID) from GOODS").toInt(), 3);
+            QCOMPARE(c.scalar("select STATUS from ACCINFO").toInt(), 1);
+            for (const char *t : {"STOREQTRKM", "STOREQTCKM", "STORECKDBM", "STORECKPDM", "STORECSHM"})
+                QVERIFY2(c.scalar(QStringLiteral("select count(*) from %1 where FLAGPOST = 1").arg(t)).toInt() > 0, t);
+        }
+
+        // Attaching it a second time is refused, and nothing is listed twice.
+        w.reject();
+        LoginWindow again(&sec);
+        again.start();
+        QVERIFY_THROWS_EXCEPTION(std::exception, attachDemoSet(prog.serverItems, prog.dir.path(), "QLT6400HVDEMO", "x"));
+        again.serverConfirm();
+        QCOMPARE(again.listedCodes().count("QLT6400HVDEMO"), 1);
+        QVERIFY(boxes.allShown());
+    }
+
     void demoCheckBox()
     {
         ProgramFolder prog("sqlite");
