@@ -31,6 +31,18 @@ QString uniqueCode(const QString &stem)
     return QStringLiteral("%1%2x%3").arg(stem).arg(QCoreApplication::applicationPid()).arg(g_counter.fetchAndAddRelaxed(1));
 }
 
+// The settings database and data-link file as the build ships them, made in folder.
+void shipSettings(const QString &folder)
+{
+    QFile::copy(QDir(QCoreApplication::applicationDirPath()).filePath("StockLINK.UDL"), QDir(folder).filePath("StockLINK.UDL"));
+    QFile sql(QStringLiteral(SD_SETTINGS_SQL));
+    if (!sql.open(QIODevice::ReadOnly))
+        qFatal("cannot read the settings script");
+    Connection c("Provider=SQLite;Data Source=" + folder + ";Initial Catalog=StockLINK");
+    c.open(Connection::OpenMode::CreateIfMissing);
+    c.executeBatch(QString::fromUtf8(sql.readAll()));
+}
+
 // A program folder of its own holding the shipped settings, pointed at a data folder
 // (embedded engine) or at the test's PostgreSQL server.
 struct ProgramFolder {
@@ -40,9 +52,7 @@ struct ProgramFolder {
 
     explicit ProgramFolder(const QString &eng) : engine(eng)
     {
-        const QString bin = QCoreApplication::applicationDirPath();
-        for (const char *f : {"StockLINK.db", "StockLINK.UDL"})
-            QFile::copy(QDir(bin).filePath(f), dir.filePath(f));
+        shipSettings(dir.path());
         setProgramDir(dir.path());
         LinkSettings s(dir.path());
         if (engine == QLatin1String("postgresql")) {
@@ -158,8 +168,10 @@ private slots:
     void shippedSettingsAndComposedStrings()
     {
         ProgramFolder prog("sqlite");
-        // The shipped rows, before the folder was pointed at its data folder.
-        LinkSettings shipped(QCoreApplication::applicationDirPath());
+        // The shipped rows, before a folder is pointed at its data folder.
+        QTemporaryDir pristine;
+        shipSettings(pristine.path());
+        LinkSettings shipped(pristine.path());
         shipped.load();
         QCOMPARE(shipped.securityFlag(), 1);
         QCOMPARE(shipped.connectionString(),
