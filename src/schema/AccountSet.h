@@ -32,6 +32,11 @@ inline constexpr const char *kProductCode = "QLT6400HV";
 // ini/EncryptQLT6400.sql beside the running program.
 QString defaultScriptPath();
 
+// The creation script (CreateAccount.sql in the sources) ships as ini/EncryptQLT6400.sql: every
+// line is the cipher-string form (DES-ECB, then Base64) of one line of SQL text. Its 8-byte key is
+// derived from the fixed phrase "Kelvra731065382047316" by folding the phrase over itself: key
+// byte i is the exclusive or of the phrase bytes at positions i, i + 8, i + 16 (sd::codec::scriptKey).
+//
 // Reads the encrypted creation script and returns its batches in order: the first line starts
 // the first batch, every line holding the end marker closes the current batch, and text after
 // the last marker is dropped. Throws AccountSetError when the file cannot be read or a line

@@ -436,7 +436,7 @@ void TestAccountServer::transferAndStocktaking()
     QCOMPARE(q.value(0).toDouble(), 12.0);
     const QString outId = q.value(1).toString(), inId = q.value(2).toString();
     q.finish();
-    QCOMPARE(a.db().scalar(QStringLiteral("SELECT INOUTFLAG * 10 + 0 FROM DETAILBILLFLOW WHERE DETAILBILLFLOWID = :I"), {{QStringLiteral("I"), outId}}).toInt(), -10);
+    QCOMPARE(a.db().scalar(QStringLiteral("SELECT INOUTFLAG FROM DETAILBILLFLOW WHERE DETAILBILLFLOWID = :I"), {{QStringLiteral("I"), outId}}).toInt(), -1);
     QCOMPARE(a.db().scalar(QStringLiteral("SELECT STOREID FROM DETAILBILLFLOW WHERE DETAILBILLFLOWID = :I"), {{QStringLiteral("I"), inId}}).toString(), QStringLiteral("02"));
     QCOMPARE(a.db().scalar(QStringLiteral("SELECT LINKFLOWID FROM DETAILBILLFLOW WHERE DETAILBILLFLOWID = :I"), {{QStringLiteral("I"), inId}}).toString(), outId);
     // The destination store's own average comes from the transfer.
@@ -683,12 +683,22 @@ void TestAccountServer::stocktakingGenerator()
                      .arg(q.value(3).toDouble()).arg(q.value(4).toDouble());
     q.finish();
     QCOMPARE(lines, (QStringList{QStringLiteral("01 H1 G1 5 5"), QStringLiteral("01 H2 G2 3 3")}));
-    // Untouched, it books nothing.
-    const QString before = a.fingerprint(false);
+    // Untouched, it books nothing; counted one less, it books the loss at the average.
     QCOMPARE(a.tally(QStringLiteral("PD"), bill).flag(), 2);
     QCOMPARE(a.db().scalar(QStringLiteral("SELECT count(*) FROM DETAILBILLFLOW WHERE BILLTABLE = 'STORECKPDM'")).toInt(), 0);
-    QVERIFY(a.fingerprint(false).contains(QStringLiteral("STORECKPDM")) || true);
-    Q_UNUSED(before);
+    QCOMPARE(a.untally(QStringLiteral("PD"), bill).flag(), 2);
+    a.db().execute(QStringLiteral("UPDATE STORECKPDD SET QUANTITY = 4 WHERE BILLID = :B AND GOODSID = 'G1'"), {{QStringLiteral("B"), bill}});
+    QCOMPARE(a.tally(QStringLiteral("PD"), bill).flag(), 2);
+    QCOMPARE(a.qty(QStringLiteral("01"), QStringLiteral("H1"), QStringLiteral("G1")), 4.0);
+    QCOMPARE(a.amount(QStringLiteral("01"), QStringLiteral("H1"), QStringLiteral("G1")), 8.0);
+    // Nothing in stock under the selection: no bill.
+    const ProcResult none = a.call(QStringLiteral("STORELEDGER_CRAET_PD"), {
+        {QStringLiteral("@STOREID"), QStringLiteral("01")}, {QStringLiteral("@YYYYMM"), QStringLiteral("202401")},
+        {QStringLiteral("@sysdate"), QStringLiteral("2024-01-20")}, {QStringLiteral("@MAKEMAN"), QStringLiteral("张三")},
+        {QStringLiteral("@LCODE"), G}, {QStringLiteral("@GOODSCODE"), QStringLiteral("no such")}, {QStringLiteral("@GOODSNAME"), G},
+        {QStringLiteral("@INF_COSTINGTYPEID"), 0}});
+    QVERIFY(none.value(QStringLiteral("@BILLID")).isNull());
+    QCOMPARE(a.db().scalar(QStringLiteral("SELECT count(*) FROM STORECKPDM")).toInt(), 1);
 }
 
 void TestAccountServer::closureRowsAndCycles()

@@ -226,8 +226,9 @@ void procStockAlarm(ProcedureCall &call)
 
 void procCreateStocktaking(ProcedureCall &call)
 {
+    // No stock lock: the bill is created untallied from one consistent read of the balances,
+    // and its keys and number come from their counters like any bill's.
     Connection &c = call.connection();
-    lockStock(c);
     const QString period = periodParam(call);
     const QString date = textParam(call, QStringLiteral("@sysdate"));
     const auto rows = stockByShelf(c, period, textParam(call, QStringLiteral("@STOREID")), goodsFilter(call, true));
