@@ -163,6 +163,8 @@ TFormSingleTable::TFormSingleTable(AppContext *context, const SingleTableSpec &s
 
 TFormSingleTable::~TFormSingleTable()
 {
+    // The dataset closes as the window goes; the window must not hear of it any more.
+    QObject::disconnect(m_source, nullptr, this, nullptr);
     m_query->afterInsert = nullptr;
 }
 

@@ -68,9 +68,9 @@ public:
     // The toolbar's operations.
     void newRecord();
     void editRecord();
-    void deleteRecord();
+    virtual void deleteRecord();
     void cancelRecord();
-    void saveRecord();
+    virtual void saveRecord();
     void refreshRecords();
     void printRecords();
     void designPrint();

@@ -579,10 +579,10 @@ QWidget *TFrmMain::openNewWindow(const QString &name)
         Dialog().ShowWarning(notAvailableText());
         return nullptr;
     }
-    return show(*entry);
+    return present(*entry);
 }
 
-QWidget *TFrmMain::show(const WindowRegistry::Entry &entry)
+QWidget *TFrmMain::present(const WindowRegistry::Entry &entry)
 {
     QWidget *w = nullptr;
     try {

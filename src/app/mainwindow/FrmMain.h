@@ -66,7 +66,7 @@ private:
     void buildStartPage();
     void buildStatusBar();
     void formShow();
-    QWidget *show(const WindowRegistry::Entry &entry);
+    QWidget *present(const WindowRegistry::Entry &entry);
 
     // The gates.
     bool itemVisible(const QString &item);

@@ -1,0 +1,40 @@
+#include "MainWindowSetup.h"
+#include "masterdata/CategoryForms.h"
+#include "masterdata/SimpleLists.h"
+#include "security/admin/SecurityAdmin.h"
+
+namespace sd::mainwindow {
+
+using masterdata::AppContext;
+
+void registerWorkWindows(WindowRegistry &registry, AppContext *ctx)
+{
+    for (const masterdata::SingleTableSpec &spec : masterdata::simpleListSpecs()) {
+        const masterdata::SingleTableSpec s = spec;
+        registry.addWindow(s.objectName, WindowKind::MdiChild,
+                           [ctx, s](QWidget *) { return new masterdata::TFormSimpleList(ctx, s); });
+    }
+    registry.addWindow(QStringLiteral("FormGoodsType"), WindowKind::MdiChild,
+                       [ctx](QWidget *) { return new masterdata::TFormGoodsType(ctx); });
+    registry.addWindow(QStringLiteral("formAREA"), WindowKind::MdiChild,
+                       [ctx](QWidget *) { return new masterdata::TFormAREA(ctx); });
+    registry.addWindow(QStringLiteral("FormUSERS"), WindowKind::MdiChild,
+                       [ctx](QWidget *) { return new securityadmin::TFormUSERS(ctx); });
+    registry.addWindow(QStringLiteral("FormUSERSSecurity"), WindowKind::MdiChild,
+                       [ctx](QWidget *) { return new securityadmin::TFormUSERSSecurity(ctx); });
+    registry.addWindow(QStringLiteral("FORMFunction00"), WindowKind::MdiChild,
+                       [ctx](QWidget *) { return new securityadmin::TFORMFunction00(ctx); });
+}
+
+TFrmMain *ShowMainWindow(AppContext *context)
+{
+    static WindowRegistry registry;
+    registry = WindowRegistry();
+    registerWorkWindows(registry, context);
+    auto *w = new TFrmMain(context, &registry);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->showMaximized();
+    return w;
+}
+
+} // namespace sd::mainwindow

@@ -1,0 +1,157 @@
+// Operators, rights assignment and function codes.
+#include "masterdata/AccountFixture.h"
+#include "db/DataSet.h"
+#include "db/StoredProc.h"
+#include "security/admin/SecurityAdmin.h"
+#include "services/Global.h"
+#include "support/ScriptedDialogs.h"
+#include "widgets/DBEdit.h"
+#include <QCheckBox>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace sd::securityadmin;
+using sd::masterdata::AppContext;
+
+class TstSecurityAdmin : public QObject {
+    Q_OBJECT
+    std::unique_ptr<sdtest::AccountFixture> m_acc;
+    AppContext m_ctx;
+
+    sd::db::Connection *db() { return m_acc->db(); }
+    int granted(const QString &user, const QString &kind)
+    {
+        return db()->scalar("select count(*) from Security where UserId = :U and CONTROL_TYPE = :K and CanAccess = 1",
+                            {{"U", user}, {"K", kind}}).toInt();
+    }
+    int rows(const QString &user, const QString &kind)
+    {
+        return db()->scalar("select count(*) from Security where UserId = :U and CONTROL_TYPE = :K", {{"U", user}, {"K", kind}})
+            .toInt();
+    }
+    void addOperator(const QString &code)
+    {
+        db()->execute("insert into Users (UserID, User_Name) values (:U, :N)", {{"U", code}, {"N", "操作员" + code}});
+        sd::db::StoredProc p(db());
+        p.setProcedureName("INSERTTOSecurity");
+        p.setParam("@USERID", code);
+        p.execProc();
+    }
+
+private slots:
+    void init()
+    {
+        m_acc = std::make_unique<sdtest::AccountFixture>();
+        m_ctx = AppContext{};
+        m_ctx.connection = db();
+        m_ctx.userId = "0001";
+        // A few edit and print functions of a bill window besides the main-menu rows.
+        int n = 100;
+        for (const char *kind : {"E", "E", "P", "D"})
+            db()->execute("insert into FunctionM (Function_Id, Parent_Function_Id, Program_Name, Function_Desc, "
+                          "Control_Owner, Control_Name, Control_Type) values (:I, '00000001', 'QLT6400', :D, "
+                          "'FormQTRKBILL', :C, :K)",
+                          {{"I", QString("00000%1").arg(n)}, {"D", QString("功能%1").arg(n)}, {"C", QString("Btn%1").arg(n)},
+                           {"K", kind}}),
+                ++n;
+    }
+    void cleanup() { m_acc.reset(); }
+
+    void operators()
+    {
+        sdtest::ScriptedMessageBoxes boxes;
+        TFormUSERS w(&m_ctx);
+        w.show();
+        QCOMPARE(w.windowTitle(), QString("用户资料"));
+        QVERIFY(w.button("ToolButtonEXPORT")->isHidden());
+        QVERIFY(!w.codeEdit()->isEnabled());
+        w.newRecord();
+        QCOMPARE(w.dataSet()->text("UserId"), QString("0002"));
+        QVERIFY(!w.codeEdit()->isEnabled());
+        w.dataSet()->setValue("User_name", "张三");
+        w.saveRecord();
+        QCOMPARE(w.dataSet()->state(), sd::db::DataSetState::Browse);
+        const int functions = db()->scalar("select count(*) from FunctionM").toInt();
+        QCOMPARE(db()->scalar("select count(*) from Security where UserId = '0002'").toInt(), functions);
+        QVERIFY(db()->scalar("select PSWord from Users where UserID = '0002'").isNull());
+
+        // The administrator cannot be deleted; another operator can.
+        QVERIFY(w.dataSet()->locate("USERID", "0001"));
+        boxes.expect("0001超级用户不能删除");
+        w.deleteRecord();
+        QCOMPARE(boxes.shown.last().icon, QMessageBox::Warning);
+        QVERIFY(w.dataSet()->locate("USERID", "0002"));
+        boxes.expect("如果删除, 记录不能恢复,  是否继续?", QMessageBox::Yes);
+        w.deleteRecord();
+        QCOMPARE(db()->scalar("select count(*) from Users").toInt(), 1);
+        QVERIFY(boxes.allShown());
+    }
+
+    void rightsStatements()
+    {
+        addOperator("0002");
+        addOperator("0003");
+        addOperator("00'4"); // a code with a quote changes nothing in the statements
+        sdtest::ScriptedMessageBoxes boxes;
+        TFormUSERSSecurity w(&m_ctx);
+        w.show();
+        QVERIFY(w.button("ToolButtonNEW")->isHidden());
+        QVERIFY(!w.button("ToolButtonEDIT")->isEnabled());
+        QVERIFY(!w.button("ToolButtonSAVE")->isEnabled());
+        QVERIFY(w.dataSet()->locate("USERID", "0002"));
+        QCOMPARE(w.rights()->param("USERID").toString(), QString("0002"));
+        QVERIFY(w.rights()->locate("Function_Id", "00000100"));
+        QCOMPARE(w.rights()->text("Function_NAME"), QString("功能100"));
+
+        w.clearAllButton()->click();
+        QCOMPARE(granted("0002", "H") + granted("0002", "E") + granted("0002", "P"), 0);
+        QCOMPARE(granted("0003", "E"), 2); // another operator untouched
+
+        // Ticking "编辑" grants the edit rows and the main-menu rows, nothing else.
+        w.kindBox("E")->click();
+        QCOMPARE(granted("0002", "E"), 2);
+        QCOMPARE(granted("0002", "H"), rows("0002", "H"));
+        QCOMPARE(granted("0002", "P"), 0);
+        // Clearing it leaves the main-menu rows granted.
+        w.kindBox("E")->click();
+        QCOMPARE(granted("0002", "E"), 0);
+        QCOMPARE(granted("0002", "H"), rows("0002", "H"));
+
+        w.selectAllButton()->click();
+        QCOMPARE(granted("0002", "P") + granted("0002", "D"), 2);
+
+        // Ticking a single row writes it at once.
+        QVERIFY(w.rights()->locate("Function_Id", "00000100"));
+        w.toggleCurrentRight();
+        QCOMPARE(db()->scalar("select CanAccess from Security where UserId = '0002' and Function_Id = '00000100'").toInt(), 0);
+
+        // The quoted code: the statements bind it.
+        QVERIFY(w.dataSet()->locate("USERID", "00'4"));
+        w.clearAllButton()->click();
+        QCOMPARE(granted("00'4", "H"), 0);
+        QCOMPARE(granted("0003", "H"), rows("0003", "H"));
+        QVERIFY(boxes.allShown());
+    }
+
+    void functionCodes()
+    {
+        sdtest::ScriptedMessageBoxes boxes;
+        TFORMFunction00 w(&m_ctx);
+        w.show();
+        QVERIFY(w.functions()->isOpen());
+        w.navigatorButton("NavInsert")->click();
+        const QString id = w.functions()->text("Function_Id");
+        QCOMPARE(id.size(), 8);
+        QVERIFY(db()->scalar("select count(*) from FunctionM where Function_Id = :I", {{"I", id}}).toInt() == 0);
+        QCOMPARE(w.functions()->text("Program_Name"), QString("QLT2005PRO"));
+        w.functions()->setValue("Function_Desc", "新功能");
+        w.navigatorButton("NavPost")->click();
+        QCOMPARE(db()->scalar("select Function_Desc from FunctionM where Function_Id = :I", {{"I", id}}).toString(),
+                 QString("新功能"));
+        QVERIFY(boxes.allShown());
+    }
+};
+
+QTEST_MAIN(TstSecurityAdmin)
+#include "tst_securityadmin.moc"
