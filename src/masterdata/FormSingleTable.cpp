@@ -154,6 +154,19 @@ TFormSingleTable::TFormSingleTable(AppContext *context, const SingleTableSpec &s
     for (const QString &name : spec.hiddenButtons)
         if (QToolButton *b = button(name))
             b->hide();
+    // A separator goes with the buttons after it: none of them shown, no separator.
+    QList<QFrame *> separators = bar->findChildren<QFrame *>(QStringLiteral("ToolSeparator"));
+    for (QFrame *sep : separators) {
+        const int at = bar->layout()->indexOf(sep);
+        bool any = false;
+        for (int i = at + 1; i < bar->layout()->count(); ++i) {
+            QWidget *w = bar->layout()->itemAt(i)->widget();
+            if (!w || w->objectName() == QLatin1String("ToolSeparator"))
+                break;
+            any = any || !w->isHidden();
+        }
+        sep->setVisible(any);
+    }
 
     m_query->afterInsert = [this](db::DataSet &) { afterInsert(); };
     connect(m_source, &widgets::DataSource::stateChanged, this, [this] { stateChanged(); });
@@ -176,6 +189,7 @@ void TFormSingleTable::buildToolbar(QWidget *bar)
     for (const ButtonDef &d : kButtons) {
         if (d.separatorBefore) {
             auto *sep = new QFrame(bar);
+            sep->setObjectName(QStringLiteral("ToolSeparator"));
             sep->setFrameShape(QFrame::VLine);
             sep->setFrameShadow(QFrame::Sunken);
             layout->addWidget(sep);

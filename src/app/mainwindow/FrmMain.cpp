@@ -16,7 +16,6 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QStyle>
@@ -270,22 +269,23 @@ void TFrmMain::buildMenu()
 
 void TFrmMain::buildStartPage()
 {
-    // Image1: the start-page picture behind the work windows.
-    QImage picture(1024, 700, QImage::Format_RGB32);
-    {
-        QPainter p(&picture);
-        QLinearGradient g(0, 0, 0, picture.height());
-        g.setColorAt(0, QColor(0x2b, 0x5d, 0x8c));
-        g.setColorAt(1, QColor(0xc8, 0xdc, 0xee));
-        p.fillRect(picture.rect(), g);
-        QFont f = font();
-        f.setPointSize(26);
-        f.setBold(true);
-        p.setFont(f);
-        p.setPen(QColor(255, 255, 255, 200));
-        p.drawText(QRect(0, 20, picture.width(), 60), Qt::AlignCenter, services::AppTitle());
-    }
-    m_mdi->setBackground(QBrush(picture));
+    // Image1: the start-page picture behind the work windows, drawn to the area's size.
+    QLinearGradient g(0, 0, 0, 1);
+    g.setCoordinateMode(QGradient::ObjectMode);
+    g.setColorAt(0, QColor(0x2b, 0x5d, 0x8c));
+    g.setColorAt(1, QColor(0xc8, 0xdc, 0xee));
+    m_mdi->setBackground(QBrush(g));
+    auto *image = new QLabel(services::AppTitle(), m_mdi->viewport());
+    image->setObjectName(QStringLiteral("Image1"));
+    QFont tf = image->font();
+    tf.setPointSize(26);
+    tf.setBold(true);
+    image->setFont(tf);
+    image->setStyleSheet(QStringLiteral("color: rgba(255,255,255,200); background: transparent;"));
+    image->setAttribute(Qt::WA_TransparentForMouseEvents);
+    image->move(150, 20);
+    image->adjustSize();
+    image->lower();
 
     struct Button {
         const char *name;
