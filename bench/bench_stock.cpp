@@ -179,36 +179,70 @@ struct Figures {
     double med(const QString &k) const { auto it = samples.find(k); return it == samples.end() ? 0 : median(it->second); }
 };
 
-Figures measure(Bench &b, int reps)
+struct Bills {
+    QString bill100, bill1000;
+};
+
+Bills prepareBills(Bench &b)
 {
-    Figures f;
     const QString QC = QStringLiteral("STOREQTCKM"), QCD = QStringLiteral("STOREQTCKD");
-    const QString bill100 = b.makeBill(QC, QCD, 100, false);
-    const QString bill1000 = b.makeBill(QC, QCD, std::min(1000, b.goods), false);
+    return {b.makeBill(QC, QCD, 100, false), b.makeBill(QC, QCD, std::min(1000, b.goods), false)};
+}
+
+// One repetition of every measure, each beside its baseline.
+void measureOnce(Bench &b, const Bills &bills, Figures &f)
+{
+    const QString QC = QStringLiteral("STOREQTCKM");
     const QVariantMap ledgerParams{{QStringLiteral("@STOREID"), QStringLiteral("0000")}, {QStringLiteral("@YYYYMM"), QStringLiteral("202401")},
                                    {QStringLiteral("@LCODE"), QStringLiteral("GGGG")}, {QStringLiteral("@GOODSCODE"), QStringLiteral("GGGG")},
                                    {QStringLiteral("@GOODSNAME"), QStringLiteral("GGGG")}, {QStringLiteral("@INF_COSTINGTYPEID"), 0}};
-    for (int r = 0; r < reps; ++r) {
-        for (const auto &[bill, tag] : {std::pair{bill100, QStringLiteral("100")}, std::pair{bill1000, QStringLiteral("1000")}}) {
-            f.add(QStringLiteral("bare insert ") + tag, b.bareInsert(bill));
-            int commits = 0;
-            int flag = 0;
-            f.add(QStringLiteral("tally ") + tag, timeMs([&] { flag = b.tally(QC, bill, QStringLiteral("STORE_Tally"), &commits); }));
-            if (flag != 2 || commits != 1)
-                std::fprintf(stderr, "  tally flag %d, %d commits\n", flag, commits);
-            f.add(QStringLiteral("commits per tally"), commits);
-            f.add(QStringLiteral("untally ") + tag, timeMs([&] { flag = b.tally(QC, bill, QStringLiteral("STORE_Tally_DEL")); }));
-            if (flag != 2)
-                std::fprintf(stderr, "  untally flag %d\n", flag);
-        }
-        int rows = 0;
-        f.add(QStringLiteral("STORELEDGER"), timeMs([&] { b.callProc(QStringLiteral("STORELEDGER"), ledgerParams, nullptr, &rows); }));
-        f.add(QStringLiteral("bare group balances"),
-              b.queryMs(QStringLiteral("SELECT GOODSID, SUM(QUANTITY) FROM STOCKBALANCE WHERE YYYYMM = :P GROUP BY GOODSID")));
-        f.add(QStringLiteral("bare group journal"),
-              b.queryMs(QStringLiteral("SELECT GOODSID, SUM(QUANTITY * INOUTFLAG) FROM DETAILBILLFLOW GROUP BY GOODSID")));
+    for (const auto &[bill, tag] : {std::pair{bills.bill100, QStringLiteral("100")}, std::pair{bills.bill1000, QStringLiteral("1000")}}) {
+        f.add(QStringLiteral("bare insert ") + tag, b.bareInsert(bill));
+        int commits = 0;
+        int flag = 0;
+        f.add(QStringLiteral("tally ") + tag, timeMs([&] { flag = b.tally(QC, bill, QStringLiteral("STORE_Tally"), &commits); }));
+        if (flag != 2 || commits != 1)
+            std::fprintf(stderr, "  tally flag %d, %d commits\n", flag, commits);
+        f.add(QStringLiteral("commits per tally"), commits);
+        f.add(QStringLiteral("untally ") + tag, timeMs([&] { flag = b.tally(QC, bill, QStringLiteral("STORE_Tally_DEL")); }));
+        if (flag != 2)
+            std::fprintf(stderr, "  untally flag %d\n", flag);
     }
-    return f;
+    int rows = 0;
+    f.add(QStringLiteral("STORELEDGER"), timeMs([&] { b.callProc(QStringLiteral("STORELEDGER"), ledgerParams, nullptr, &rows); }));
+    f.add(QStringLiteral("bare group balances"),
+          b.queryMs(QStringLiteral("SELECT GOODSID, SUM(QUANTITY) FROM STOCKBALANCE WHERE YYYYMM = :P GROUP BY GOODSID")));
+    f.add(QStringLiteral("bare group journal"),
+          b.queryMs(QStringLiteral("SELECT GOODSID, SUM(QUANTITY * INOUTFLAG) FROM DETAILBILLFLOW GROUP BY GOODSID")));
+}
+
+// An account set of its own for one history size.
+struct Set {
+    qint64 history;
+    std::unique_ptr<Connection> c;
+    std::unique_ptr<Bench> b;
+    Bills bills;
+    Figures f;
+};
+
+std::unique_ptr<Connection> makeAccountSet(const QString &server, const QString &code, int goods)
+{
+    sd::schema::AccountSetOptions o;
+    o.code = code;
+    o.name = QStringLiteral("bench");
+    sd::schema::createAccountSet(server, o);
+    auto c = std::make_unique<Connection>(sd::schema::accountConnectionString(server, o.code));
+    c->open();
+    c->execute(QStringLiteral("UPDATE ACCINFO SET STATUS = 1"));
+    c->execute(QStringLiteral("UPDATE ACCOPTIONS SET optionvalue = '202401' WHERE optionname = 'YYYYMM'"));
+    c->beginTrans();
+    c->execute(QStringLiteral("INSERT INTO STORE (STOREID, CODE, STORENAME) VALUES ('01', '01', 'A'), ('02', '02', 'B')"));
+    c->execute(QStringLiteral("INSERT INTO HUOJIA (HUOJIAID, CODE) VALUES ('H1', 'H1'), ('H2', 'H2')"));
+    for (int g = 0; g < goods; ++g)
+        c->execute(QStringLiteral("INSERT INTO GOODS (GoodsID, CODE, NAME, INF_COSTINGTYPEID, APRICE) VALUES (:G, :G, :G, 1, 0)"),
+                   {{QStringLiteral("G"), QStringLiteral("G") + pad(g, 6)}});
+    c->commit();
+    return c;
 }
 
 } // namespace
@@ -244,32 +278,30 @@ int main(int argc, char **argv)
         for (const QString &engine : engines) {
             const QString server = engine == QLatin1String("postgresql") ? QStringLiteral("Provider=PostgreSQL;") + pg
                                                                          : QStringLiteral("Provider=SQLite;Data Source=") + dir;
-            sd::schema::AccountSetOptions o;
-            o.code = QStringLiteral("benchstock");
-            o.name = QStringLiteral("bench");
-            sd::schema::createAccountSet(server, o);
-            Connection c(sd::schema::accountConnectionString(server, o.code));
-            c.open();
-            c.execute(QStringLiteral("UPDATE ACCINFO SET STATUS = 1"));
-            c.execute(QStringLiteral("UPDATE ACCOPTIONS SET optionvalue = '202401' WHERE optionname = 'YYYYMM'"));
-            c.beginTrans();
-            c.execute(QStringLiteral("INSERT INTO STORE (STOREID, CODE, STORENAME) VALUES ('01', '01', 'A'), ('02', '02', 'B')"));
-            c.execute(QStringLiteral("INSERT INTO HUOJIA (HUOJIAID, CODE) VALUES ('H1', 'H1'), ('H2', 'H2')"));
-            for (int g = 0; g < goods; ++g)
-                c.execute(QStringLiteral("INSERT INTO GOODS (GoodsID, CODE, NAME, INF_COSTINGTYPEID, APRICE) VALUES (:G, :G, :G, 1, 0)"),
-                          {{QStringLiteral("G"), QStringLiteral("G") + pad(g, 6)}});
-            c.commit();
-            Bench b{c, goods};
-            std::printf("== %s: %d goods, 2 stores x 2 shelves, %d repetitions\n", qPrintable(engine), goods, reps);
-            std::map<qint64, Figures> byHistory;
+            // One account set per history size, filled through the procedures, then measured in
+            // interleaved repetitions so that every size sees the same machine conditions.
+            std::vector<Set> sets;
             for (qint64 h : history) {
+                Set s;
+                s.history = h;
+                s.c = makeAccountSet(server, QStringLiteral("benchstock%1").arg(h), goods);
+                s.b = std::make_unique<Bench>(Bench{*s.c, goods});
                 std::fprintf(stderr, "%s: filling to %lld journal rows\n", qPrintable(engine), h);
                 QElapsedTimer fill;
                 fill.start();
-                b.fillTo(h);
-                std::printf("-- history %lld journal rows (filled in %.0f s), balance rows %lld\n", b.journalRows(),
-                            fill.elapsed() / 1000.0, c.scalar(QStringLiteral("SELECT count(*) FROM STOCKBALANCE")).toLongLong());
-                const Figures f = measure(b, reps);
+                s.b->fillTo(h);
+                std::fprintf(stderr, "%s: %lld journal rows filled in %.0f s\n", qPrintable(engine), s.b->journalRows(), fill.elapsed() / 1000.0);
+                s.bills = prepareBills(*s.b);
+                sets.push_back(std::move(s));
+            }
+            for (int r = 0; r < reps; ++r)
+                for (Set &s : sets)
+                    measureOnce(*s.b, s.bills, s.f);
+            std::printf("== %s: %d goods, 2 stores x 2 shelves, %d interleaved repetitions\n", qPrintable(engine), goods, reps);
+            for (Set &s : sets) {
+                const Figures &f = s.f;
+                std::printf("-- history %lld journal rows, %lld balance rows\n", s.b->journalRows(),
+                            s.c->scalar(QStringLiteral("SELECT count(*) FROM STOCKBALANCE")).toLongLong());
                 for (const auto &[k, v] : f.samples)
                     std::printf("   %-22s median %9.2f ms\n", qPrintable(k), median(v));
                 auto ratio = [&](const char *what, double a, double b2, const char *goal) {
@@ -283,14 +315,14 @@ int main(int argc, char **argv)
                 ratio("STORELEDGER / bare GROUP BY balances", f.med(QStringLiteral("STORELEDGER")), f.med(QStringLiteral("bare group balances")), "<= 1.5");
                 ratio("STORELEDGER / bare GROUP BY journal", f.med(QStringLiteral("STORELEDGER")), f.med(QStringLiteral("bare group journal")), "<= 0.2");
                 std::printf("   commits per tally: %.0f\n", f.med(QStringLiteral("commits per tally")));
-                byHistory[h] = f;
             }
-            if (byHistory.size() >= 2) {
-                const Figures &lo = byHistory.begin()->second, &hi = byHistory.rbegin()->second;
-                std::printf("-- growth from %lld to %lld journal rows\n", byHistory.begin()->first, byHistory.rbegin()->first);
-                for (const char *k : {"untally 100", "untally 1000", "tally 100", "tally 1000", "STORELEDGER"})
-                    std::printf("   %-22s x %.2f   (goal <= 1.2 for untally and STORELEDGER)\n", k,
-                                lo.med(QLatin1String(k)) > 0 ? hi.med(QLatin1String(k)) / lo.med(QLatin1String(k)) : 0.0);
+            if (sets.size() >= 2) {
+                const Figures &lo = sets.front().f, &hi = sets.back().f;
+                std::printf("-- growth from %lld to %lld journal rows (same run, interleaved)\n", sets.front().history, sets.back().history);
+                for (const char *k : {"untally 100", "untally 1000", "tally 100", "tally 1000", "STORELEDGER", "bare insert 1000",
+                                      "bare group balances"})
+                    std::printf("   %-22s x %.2f\n", k, lo.med(QLatin1String(k)) > 0 ? hi.med(QLatin1String(k)) / lo.med(QLatin1String(k)) : 0.0);
+                std::printf("   (goal <= 1.2 for untally and STORELEDGER)\n");
             }
             std::fflush(stdout);
         }
