@@ -11,6 +11,9 @@ void procGetKeyValue00(ProcedureCall &call);
 void procGetBillNo(ProcedureCall &call);
 void registerTallyProcedures();
 void registerStockProcedures();
+void registerPeriodProcedures();
+void registerCostingProcedures();
+void registerReportProcedures();
 
 namespace {
 
@@ -112,6 +115,9 @@ void registerProcedures()
     ProcedureRegistry::add(QStringLiteral("GET_BILL_NO"), procGetBillNo);
     registerTallyProcedures();
     registerStockProcedures();
+    registerPeriodProcedures();
+    registerCostingProcedures();
+    registerReportProcedures();
     ProcedureRegistry::add(QStringLiteral("Bs_Update_GoodsTypeTree"), procGoodsTypeTree);
     ProcedureRegistry::add(QStringLiteral("Bs_Update_AREATree"), procAreaTree);
     ProcedureRegistry::add(QStringLiteral("PRO_STORE_ins_StoreHUOJIA"), procStoreShelves);

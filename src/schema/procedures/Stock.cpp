@@ -1,33 +1,10 @@
 // Current stock, prices, the stock alarm, the stocktaking generator and the goods list.
 #include "StockBook.h"
+#include "GoodsFilter.h"
 #include <QSqlQuery>
 #include <QMap>
 
 namespace sd::schema::proc {
-
-namespace {
-
-const QString kAllStores = QStringLiteral("0000");
-
-bool allStores(const QString &store)
-{
-    return store.isEmpty() || store == kAllStores || store == QStringLiteral("全部");
-}
-
-QString periodParam(ProcedureCall &call)
-{
-    const QString p = textParam(call, QStringLiteral("@YYYYMM"));
-    return p.isEmpty() ? openPeriod(call.connection()) : p;
-}
-
-// The goods selection shared by the report procedures: "GGGG" (or nothing) means no condition;
-// a category takes itself and everything below it; code and name match a part of the text.
-struct GoodsFilter {
-    QStringList conditions;
-    QVariantMap params;
-    bool any() const { return !conditions.isEmpty(); }
-    QString sql() const { return conditions.isEmpty() ? QString() : QStringLiteral(" AND ") + conditions.join(QStringLiteral(" AND ")); }
-};
 
 GoodsFilter goodsFilter(const ProcedureCall &call, bool withCosting)
 {
@@ -55,6 +32,21 @@ GoodsFilter goodsFilter(const ProcedureCall &call, bool withCosting)
         }
     }
     return f;
+}
+
+namespace {
+
+const QString kAllStores = QStringLiteral("0000");
+
+bool allStores(const QString &store)
+{
+    return store.isEmpty() || store == kAllStores || store == QStringLiteral("全部");
+}
+
+QString periodParam(ProcedureCall &call)
+{
+    const QString p = textParam(call, QStringLiteral("@YYYYMM"));
+    return p.isEmpty() ? openPeriod(call.connection()) : p;
 }
 
 // Stock per goods of a period (one store or all), non-zero rows only, in GOODSID order.

@@ -1,0 +1,21 @@
+#pragma once
+#include "Common.h"
+
+// Accounting periods: six-character texts YYYYMM.
+namespace sd::schema::proc {
+
+// The initial stock is kept under this period once the account set is started: it sorts before
+// every accounting period, and its closing balances are the opening balances of the first one.
+inline const QString kInitialPeriod = QStringLiteral("000000");
+
+bool isValidPeriod(const QString &period);
+// The period months later (or earlier, for a negative count); empty for an invalid period.
+QString shiftPeriod(const QString &period, int months);
+// The first accounting period of the account set (the one it was started with); the open
+// period when the account set has not been started.
+QString firstPeriod(Connection &c);
+// The period whose COSTBALANCE rows hold the averages a period opens with: the latest period
+// before it that has cost rows (the initial stock for the first period); empty when none.
+QString costOpeningPeriod(Connection &c, const QString &period);
+
+} // namespace sd::schema::proc
