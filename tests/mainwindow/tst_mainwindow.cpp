@@ -59,9 +59,11 @@ class TstMainWindow : public QObject {
     int subWindows(TFrmMain &w) { return int(w.mdiArea()->subWindowList().size()); }
 
 private slots:
+    void initTestCase_data() { sdtest::addEngineRows(); }
     void init()
     {
-        m_acc = std::make_unique<sdtest::AccountFixture>();
+        QFETCH_GLOBAL(QString, engine);
+        m_acc = std::make_unique<sdtest::AccountFixture>(engine);
         m_security = std::make_unique<sd::security::TVeltroADOSecurity>();
         m_security->DatabaseConnection = db();
         m_security->ProgName = "QLT6400HV";
@@ -248,6 +250,14 @@ private slots:
         w->item("N52")->trigger();
         QCOMPARE(opened.size(), 2);
         QCOMPARE(opened[1].scheme(), QString("mailto"));
+        // Help opens the shipped page, or says it is missing.
+        if (QFileInfo::exists(TFrmMain::helpFilePath())) {
+            w->item("N64")->trigger();
+            QCOMPARE(opened.last(), QUrl::fromLocalFile(TFrmMain::helpFilePath()));
+        } else {
+            boxes.expect("找不到帮助文件：" + QDir::toNativeSeparators(TFrmMain::helpFilePath()));
+            w->item("N64")->trigger();
+        }
         TFrmMain::urlOpener() = saved;
 
         boxes.expect("确定要退出系统吗？", QMessageBox::No);

@@ -54,9 +54,11 @@ class TstSingleTable : public QObject {
     }
 
 private slots:
+    void initTestCase_data() { sdtest::addEngineRows(); }
     void init()
     {
-        m_acc = std::make_unique<sdtest::AccountFixture>();
+        QFETCH_GLOBAL(QString, engine);
+        m_acc = std::make_unique<sdtest::AccountFixture>(engine);
         m_secured.clear();
         m_lookupRefreshes = 0;
         m_ctx = AppContext{};

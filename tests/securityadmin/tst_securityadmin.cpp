@@ -40,9 +40,11 @@ class TstSecurityAdmin : public QObject {
     }
 
 private slots:
+    void initTestCase_data() { sdtest::addEngineRows(); }
     void init()
     {
-        m_acc = std::make_unique<sdtest::AccountFixture>();
+        QFETCH_GLOBAL(QString, engine);
+        m_acc = std::make_unique<sdtest::AccountFixture>(engine);
         m_ctx = AppContext{};
         m_ctx.connection = db();
         m_ctx.userId = "0001";

@@ -79,7 +79,8 @@ std::function<bool(const QUrl &)> &TFrmMain::urlOpener()
 
 QString TFrmMain::helpFilePath()
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("QLT6400HV.html"));
+    // The help pages ship as HTML under help/, named after the old help files.
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("help/QLT6400HV.html"));
 }
 
 QString TFrmMain::websiteAddress()
