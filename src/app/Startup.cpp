@@ -1,9 +1,10 @@
 #include "Startup.h"
 #include "DMSystem.h"
 #include "DmData.h"
-#include "MainFrame.h"
 #include "SystemInfo.h"
 #include "connect/FrmLogin.h"
+#include "mainwindow/MainWindowSetup.h"
+#include "masterdata/AppContext.h"
 #include "schema/procedures/Procedures.h"
 #include "services/AppInfo.h"
 
@@ -52,8 +53,17 @@ int RunStockDesk(TStockDeskApplication &app, security::TVeltroADOSecurity::Login
         return 1;
     }
 
-    TFrmMain main;
-    main.show();
+    // What the main window and its work windows see of the run; it outlives them.
+    masterdata::AppContext context;
+    context.connection = &data.cntRemote;
+    context.userId = SystemInfo.UserID;
+    context.userName = SystemInfo.UserName;
+    context.currentPeriod = SystemInfo.CurrentPeriod;
+    context.loginDate = SystemInfo.LoginDate;
+    context.applySecurity = [&data](QWidget *window) { data.VeltroADOSecurity1.ApplySecurity(window); };
+    context.refreshLookups = [&data] { data.RefreshLookups(); };
+    context.changePassword = [&data] { data.VeltroADOSecurity1.ChangePassword(); };
+    mainwindow::ShowMainWindow(&context);
     const int rc = app.exec();
     security::TVeltroADOSecurity::setLoginRunner(nullptr);
     return rc;

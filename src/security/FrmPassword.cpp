@@ -45,6 +45,7 @@ TFrmPassword::TFrmPassword(TVeltroCustomSecurity *security, QWidget *parent)
     layout->addWidget(title);
     layout->addLayout(form);
     layout->addLayout(buttons);
+    setMinimumWidth(320);
     connect(ok, &QPushButton::clicked, this, &TFrmPassword::confirm);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -1,7 +1,6 @@
 // Start-up, the data modules and the application-wide error handler.
 #include "app/DMSystem.h"
 #include "app/DmData.h"
-#include "app/MainFrame.h"
 #include "app/Startup.h"
 #include "app/SystemInfo.h"
 #include "schema/AccountSet.h"
@@ -246,15 +245,17 @@ private slots:
     void loginFillsSystemInfoAndShowsTheMainWindow()
     {
         AccountSet acct("sqlite");
+        sdtest::ScriptedMessageBoxes boxes;
+        boxes.expect(QStringLiteral("确定要退出系统吗？"), QMessageBox::Yes);
         QString period, panelPeriod, panelDate, panelUser;
         QTimer::singleShot(0, [&] {
             for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *main = qobject_cast<TFrmMain *>(w)) {
-                    panelUser = main->panel(3)->text();
-                    panelPeriod = main->panel(7)->text();
-                    panelDate = main->panel(9)->text();
+                if (w->objectName() == QLatin1String("FrmMain") && w->isVisible()) {
+                    panelUser = w->findChild<QLabel *>("Panel3")->text();
+                    panelPeriod = w->findChild<QLabel *>("Panel9")->text();
+                    panelDate = w->findChild<QLabel *>("Panel5")->text();
                     period = SystemInfo.CurrentPeriod;
-                    main->close();
+                    w->close();
                 }
         });
         const int rc = RunStockDesk(*static_cast<TStockDeskApplication *>(qApp), [&](sd::security::TVeltroADOSecurity &sec) {
@@ -273,8 +274,9 @@ private slots:
         QCOMPARE(SystemInfo.LoginDate, QDate(2024, 5, 9));
         QCOMPARE(period.size(), 6);
         QCOMPARE(panelUser, QStringLiteral("系统管理员"));
-        QCOMPARE(panelPeriod, TFrmMain::PeriodText(period));
+        QCOMPARE(panelPeriod, QStringLiteral("会计期间：") + period.left(4) + "年" + period.mid(4) + "月");
         QCOMPARE(panelDate, QStringLiteral("业务日期：2024年05月09日"));
+        QVERIFY(boxes.allShown());
     }
 
     void unreachableAccountSetStopsStartUp()
