@@ -4,6 +4,7 @@
 #include "masterdata/CategoryForms.h"
 #include "masterdata/SimpleLists.h"
 #include "db/DataSet.h"
+#include "report/Report.h"
 #include "services/Global.h"
 #include "support/ScriptedDialogs.h"
 #include "widgets/DBEdit.h"
@@ -189,6 +190,22 @@ private slots:
         w.deleteRecord();
         QCOMPARE(boxes.shown.last().icon, QMessageBox::Warning);
         QVERIFY(boxes.allShown());
+    }
+
+    // The print buttons hand the list to the report engine with the window's template.
+    void printingGoesToTheReportEngine()
+    {
+        QStringList errors;
+        int previews = 0;
+        sd::report::hooks().showError = [&](const QString &t) { errors << t; };
+        sd::report::hooks().preview = [&](const sd::report::Document &, QWidget *) { ++previews; };
+        TFormSimpleList w(&m_ctx, *simpleListSpec("FormUNIT"));
+        w.show();
+        click(w, "ToolButtonPRINT");
+        sd::report::resetHooks();
+        // Either the shipped template printed, or the engine said which file it could not find.
+        QVERIFY2(previews == 1 || (errors.size() == 1 && errors[0].contains("Frmunit.rtm", Qt::CaseInsensitive)),
+                 qPrintable(errors.join('|')));
     }
 
     void enterMovesOn()

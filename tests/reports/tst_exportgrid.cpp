@@ -3,6 +3,7 @@
 #include "db/DataSet.h"
 #include "services/Global.h"
 #include "support/ScriptedDialogs.h"
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringDecoder>
@@ -147,7 +148,8 @@ private slots:
         QVERIFY(boxes.allShown());
     }
 
-    // A real spreadsheet program reads the Chinese back (only where LibreOffice is installed).
+    // A real spreadsheet program on a Chinese system (its code page is GBK, as on a Chinese
+    // Windows) reads the Chinese back. Runs where LibreOffice is installed.
     void spreadsheetProgramReadsSylk()
     {
         QString office = QStandardPaths::findExecutable("soffice");
@@ -156,15 +158,29 @@ private slots:
         if (office.isEmpty())
             QSKIP("LibreOffice is not installed");
         QTemporaryDir dir;
+        // A GBK locale of our own, so the machine needs none installed.
+        QProcess localedef;
+        localedef.start("localedef", {"-i", "zh_CN", "-f", "GBK", dir.filePath("zh_CN.GBK")});
+        if (!localedef.waitForFinished(60000) || !QFileInfo::exists(dir.filePath("zh_CN.GBK")))
+            QSKIP("cannot make a zh_CN.GBK locale (localedef)");
         const QString slk = dir.filePath("units.slk");
         writeFile(slk, sylkDocument(m_rows, m_cols));
         QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LOCPATH", dir.path());
+        env.insert("LC_ALL", "zh_CN.GBK");
+        env.insert("LANG", "zh_CN.GBK");
+        p.setProcessEnvironment(env);
         p.setWorkingDirectory(dir.path());
         p.start(office, {"--headless", "-env:UserInstallation=file://" + dir.filePath("profile"), "--convert-to",
                          "csv:Text - txt - csv (StarCalc):44,34,76", "--outdir", dir.path(), slk});
         QVERIFY(p.waitForFinished(180000));
         const QString csv = QString::fromUtf8(readAll(dir.filePath("units.csv")));
-        QVERIFY2(csv.contains("编码") && csv.contains("箱") && csv.contains("a;b"), qPrintable(csv));
+        const QStringList lines = csv.split('\n', Qt::SkipEmptyParts);
+        QVERIFY2(lines.size() == 4, qPrintable(csv));
+        QCOMPARE(lines[0].trimmed(), QString("编码,名称,数量,备     注"));
+        QCOMPARE(lines[1].trimmed(), QString("01,箱,12.5,a;b"));
+        QCOMPARE(lines[2].trimmed(), QString("02,<件>,3,"));
     }
 };
 
