@@ -2,6 +2,7 @@
 #include "connect/AccountServer.h"
 #include "connect/FrmLogin.h"
 #include "connect/FrmServerName.h"
+#include "connect/HelpFiles.h"
 #include "connect/LinkSettings.h"
 #include "db/DataSet.h"
 #include "schema/AccountSet.h"
@@ -612,6 +613,22 @@ private slots:
         again.serverConfirm();
         QCOMPARE(again.listedCodes().count("QLT6400HVDEMO"), 1);
         QVERIFY(boxes.allShown());
+    }
+
+    void helpPages()
+    {
+        // The help pages ship beside the program, named after the old help files.
+        QStringList opened;
+        setHelpOpener([&](const QString &path) { opened << path; });
+        Security sec;
+        LoginWindow w(&sec);
+        child<QPushButton>(&w, "BtnServerHelp")->click();
+        TFrmServerName dlg;
+        child<QPushButton>(&dlg, "Button1")->click();
+        setHelpOpener({});
+        const QString bin = QCoreApplication::applicationDirPath();
+        QCOMPARE(opened, QStringList({QDir(bin).filePath("help/QLT6400HV.html"), QDir(bin).filePath("help/DIZOVORIHELP.html")}));
+        QVERIFY(!openHelp("MISSING.chm"));
     }
 
     void demoCheckBox()
