@@ -6,6 +6,7 @@
 #include "services/Global.h"
 #include "support/ScriptedDialogs.h"
 #include "widgets/DBEdit.h"
+#include "widgets/DBTreeList.h"
 #include <QCheckBox>
 #include <QPushButton>
 #include <QToolButton>
@@ -127,6 +128,18 @@ private slots:
         QVERIFY(w.rights()->locate("Function_Id", "00000100"));
         w.toggleCurrentRight();
         QCOMPARE(db()->scalar("select CanAccess from Security where UserId = '0002' and Function_Id = '00000100'").toInt(), 0);
+
+        // A click in the "是否授权" column ticks that row.
+        const QModelIndex cell = w.rightsTree()->model()->index(0, 2);
+        const QString fid = w.rightsTree()->model()->index(0, 0).data().toString();
+        const int before = db()->scalar("select CanAccess from Security where UserId = '0002' and Function_Id = :F",
+                                        {{"F", fid}}).toInt();
+        const QPoint at = w.rightsTree()->visualRect(cell).center();
+        QTest::mousePress(w.rightsTree()->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(w.rightsTree()->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(db()->scalar("select CanAccess from Security where UserId = '0002' and Function_Id = :F", {{"F", fid}})
+                     .toInt(),
+                 1 - before);
 
         // The quoted code: the statements bind it.
         QVERIFY(w.dataSet()->locate("USERID", "00'4"));
