@@ -260,6 +260,8 @@ CREATE TABLE DETAILBILLFLOW (
 CREATE INDEX IX_DETAILBILLFLOW_BILL ON DETAILBILLFLOW (BILLID, BILLTABLE);
 CREATE INDEX IX_DETAILBILLFLOW_GOODS ON DETAILBILLFLOW (GOODSID, YYYYMM, STOREID);
 CREATE INDEX IX_DETAILBILLFLOW_DATE ON DETAILBILLFLOW (YYYYMM, BILLDATE);
+-- The date-range reports find bills dated outside their period through the date alone.
+CREATE INDEX IX_DETAILBILLFLOW_BILLDATE ON DETAILBILLFLOW (BILLDATE);
 -- GOODSINIT: opening balance of a period per store, shelf and goods (written by account start
 -- and month-end).
 CREATE TABLE GOODSINIT (
@@ -271,6 +273,7 @@ CREATE TABLE GOODSINIT (
   AMT DOUBLE PRECISION NOT NULL DEFAULT 0,
   PRIMARY KEY (YYYYMM, STOREID, HUOJIAID, GOODSID)
 );
+CREATE INDEX IX_GOODSINIT_GOODS ON GOODSINIT (YYYYMM, GOODSID);
 -- STOCKBALANCE: current balance of a period per store, shelf and goods: QUANTITY and AMT are
 -- the opening (GOODSINIT) plus the period's receipts (INQTY, INAMT) less its issues (OUTQTY,
 -- OUTAMT). Kept by tally and untally; current-stock procedures read only this table.

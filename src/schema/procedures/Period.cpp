@@ -54,6 +54,17 @@ QString costOpeningPeriod(Connection &c, const QString &period)
         .toString().trimmed();
 }
 
+QString dateParamText(const ProcedureCall &call, const QString &name)
+{
+    const QVariant v = call.in(name);
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().toString(Qt::ISODate);
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().date().toString(Qt::ISODate);
+    const QDate d = QDate::fromString(v.toString().trimmed().left(10), Qt::ISODate);
+    return d.isValid() ? d.toString(Qt::ISODate) : QString();
+}
+
 namespace {
 
 int accountStatus(Connection &c)
@@ -91,17 +102,6 @@ void carryForward(Connection &c, const QString &from, const QString &to)
                              "SELECT :T, GOODSID, STOREID, QUANTITY, AMT, APRICE FROM COSTBALANCE WHERE YYYYMM = :F"), p);
 }
 
-QString dateParam(const ProcedureCall &call, const QString &name)
-{
-    const QVariant v = call.in(name);
-    if (v.typeId() == QMetaType::QDate)
-        return v.toDate().toString(Qt::ISODate);
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime().date().toString(Qt::ISODate);
-    const QDate d = QDate::fromString(v.toString().trimmed().left(10), Qt::ISODate);
-    return d.isValid() ? d.toString(Qt::ISODate) : QString();
-}
-
 void startAnswer(ProcedureCall &call, int success)
 {
     call.out(QStringLiteral("@IsSuccess"), success);
@@ -116,7 +116,7 @@ void procStart(ProcedureCall &call)
     Connection &c = call.connection();
     lockStock(c);
     const QString first = textParam(call, QStringLiteral("@START_YYYYMM"));
-    const QString date = dateParam(call, QStringLiteral("@START_YYYYMMDD"));
+    const QString date = dateParamText(call, QStringLiteral("@START_YYYYMMDD"));
     if (!isValidPeriod(first) || accountStatus(c) == 1)
         return startAnswer(call, 0);
     const int untallied = c.scalar(QStringLiteral("SELECT count(*) FROM STORECSHM WHERE FLAGPOST IS NULL OR FLAGPOST <> 1")).toInt();

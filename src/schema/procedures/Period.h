@@ -18,4 +18,7 @@ QString firstPeriod(Connection &c);
 // before it that has cost rows (the initial stock for the first period); empty when none.
 QString costOpeningPeriod(Connection &c, const QString &period);
 
+// A date parameter (a date, a date-time or 'YYYY-MM-DD...' text) as 'YYYY-MM-DD'; empty when it is none.
+QString dateParamText(const ProcedureCall &call, const QString &name);
+
 } // namespace sd::schema::proc

@@ -1,9 +1,347 @@
-#include "Common.h"
+// Date-range stock reports and bill summaries by category: STOREYYYYMMDD, STOREYYYYMMDDLCODE,
+// STOREINOUTMXBREP, RUKUBILLTREE, CHUKUBILLTREE, CKDBBILLTREE, CKPDBILLTREE.
+//
+// The date-range reports never add up the whole journal. The balance before a date B is the
+// opening of the period PB that B falls in (GOODSINIT, clamped to the periods that exist), plus
+// the journal rows of PB and later periods dated before B, less the rows of earlier periods dated
+// on or after B (bills dated outside their period). The first two read only recent rows; the
+// third is found through the BILLDATE index. Journal rows before the first period (the initial
+// stock) are inside the first period's opening and never counted again.
+#include "GoodsFilter.h"
+#include "Period.h"
+#include <QDate>
+#include <QHash>
+#include <QMap>
+#include <QSet>
+#include <QSqlQuery>
+#include <cmath>
 
 namespace sd::schema::proc {
 
+namespace {
+
+const QString kTransferTable = QStringLiteral("STORECKDBM");
+
+struct Range {
+    QString begin, end;     // 'YYYY-MM-DD', both inclusive
+    QString first, open;    // the account set's first and open periods
+    QString base;           // the period whose opening the balance before begin starts from
+};
+
+Range dateRange(ProcedureCall &call)
+{
+    Connection &c = call.connection();
+    Range r;
+    r.begin = dateParamText(call, QStringLiteral("@Begin_Date"));
+    r.end = dateParamText(call, QStringLiteral("@End_date"));
+    if (r.begin.isEmpty())
+        throw DbError(ErrorKind::Other, QStringLiteral("起始日期不正确：%1").arg(call.in(QStringLiteral("@Begin_Date")).toString()));
+    if (r.end.isEmpty())
+        throw DbError(ErrorKind::Other, QStringLiteral("终止日期不正确：%1").arg(call.in(QStringLiteral("@End_date")).toString()));
+    r.first = firstPeriod(c);
+    r.open = openPeriod(c);
+    const QString month = r.begin.left(4) + r.begin.mid(5, 2);
+    r.base = month < r.first ? r.first : month > r.open ? r.open : month;
+    return r;
+}
+
+QVariantMap rangeParams(const Range &r)
+{
+    return {{QStringLiteral("RB"), r.begin}, {QStringLiteral("RE"), r.end}, {QStringLiteral("RF"), r.first},
+            {QStringLiteral("RO"), r.open}, {QStringLiteral("RP"), r.base}};
+}
+
+// Rows (GOODSID, BQ, BA) whose sums per goods are the balance before the range's first day.
+// storeCond restricts a table aliased I or F to the reported stores.
+QString openingRowsSql(const QString &storeCondI, const QString &storeCondF)
+{
+    return QStringLiteral(
+               "SELECT I.GOODSID, I.QUANTITY AS BQ, I.AMT AS BA FROM GOODSINIT I WHERE I.YYYYMM = :RP%1 "
+               "UNION ALL SELECT F.GOODSID, F.INOUTFLAG * F.QUANTITY, F.INOUTFLAG * F.AMT FROM DETAILBILLFLOW F "
+               "WHERE F.YYYYMM >= :RP AND F.YYYYMM <= :RO AND F.BILLDATE < :RB%2 "
+               "UNION ALL SELECT F.GOODSID, -F.INOUTFLAG * F.QUANTITY, -F.INOUTFLAG * F.AMT FROM DETAILBILLFLOW F "
+               "WHERE F.BILLDATE >= :RB AND F.YYYYMM >= :RF AND F.YYYYMM < :RP%2")
+        .arg(storeCondI, storeCondF);
+}
+
+struct GoodsSummary {
+    QString goods, lcode;
+    double bq = 0, ba = 0, iq = 0, ia = 0, oq = 0, oa = 0;
+    double eq() const { return round4(bq + iq - oq); }
+    double ea() const { return round4(ba + ia - oa); }
+    bool empty() const { return isZero(bq) && isZero(ba) && isZero(iq) && isZero(ia) && isZero(oq) && isZero(oa); }
+};
+
+// Opening, receipts and issues per goods over the range, for one store or all. Without
+// withTransfers, the transfers whose both ends lie in the reported stores are left out of the
+// receipts and issues (they cancel out in the balances anyway).
+QList<GoodsSummary> summaryByGoods(Connection &c, const Range &r, const QString &store, bool withTransfers, const GoodsFilter &f)
+{
+    QVariantMap p = rangeParams(r);
+    p.insert(f.params);
+    QString storeI, storeF, inside;
+    if (isAllStores(store)) {
+        inside = QStringLiteral(" AND F.BILLTABLE <> '%1'").arg(kTransferTable);
+    } else {
+        storeI = QStringLiteral(" AND I.STOREID = :S");
+        storeF = QStringLiteral(" AND F.STOREID = :S");
+        inside = QStringLiteral(" AND NOT (F.BILLTABLE = '%1' AND F.OTHERSTOREID = :S)").arg(kTransferTable);
+        p.insert(QStringLiteral("S"), store);
+    }
+    const QString sql = QStringLiteral(
+        "SELECT X.GOODSID, G.LCODE, SUM(X.BQ), SUM(X.BA), SUM(X.IQ), SUM(X.IA), SUM(X.OQ), SUM(X.OA) FROM ("
+        "SELECT O.GOODSID, O.BQ, O.BA, 0.0 AS IQ, 0.0 AS IA, 0.0 AS OQ, 0.0 AS OA FROM (%1) O "
+        "UNION ALL SELECT F.GOODSID, 0.0, 0.0, "
+        "CASE WHEN F.INOUTFLAG > 0 THEN F.QUANTITY ELSE 0.0 END, CASE WHEN F.INOUTFLAG > 0 THEN F.AMT ELSE 0.0 END, "
+        "CASE WHEN F.INOUTFLAG < 0 THEN F.QUANTITY ELSE 0.0 END, CASE WHEN F.INOUTFLAG < 0 THEN F.AMT ELSE 0.0 END "
+        "FROM DETAILBILLFLOW F WHERE F.BILLDATE >= :RB AND F.BILLDATE <= :RE AND F.YYYYMM >= :RF AND F.YYYYMM <= :RO%2%3"
+        ") X LEFT JOIN GOODS G ON G.GOODSID = X.GOODSID WHERE 1 = 1%4 GROUP BY X.GOODSID, G.LCODE ORDER BY X.GOODSID")
+        .arg(openingRowsSql(storeI, storeF), storeF, withTransfers ? QString() : inside, f.sql());
+    QList<GoodsSummary> out;
+    QSqlQuery q = c.exec(sql, p);
+    while (q.next()) {
+        GoodsSummary s;
+        s.goods = q.value(0).toString();
+        s.lcode = q.value(1).toString().trimmed();
+        s.bq = round4(q.value(2).toDouble());
+        s.ba = round4(q.value(3).toDouble());
+        s.iq = round4(q.value(4).toDouble());
+        s.ia = round4(q.value(5).toDouble());
+        s.oq = round4(q.value(6).toDouble());
+        s.oa = round4(q.value(7).toDouble());
+        if (!s.empty())
+            out << s;
+    }
+    return out;
+}
+
+bool dbFlag(const ProcedureCall &call)
+{
+    return call.in(QStringLiteral("@DBFLAG")).toInt() != 0;
+}
+
+const QStringList kSummaryColumns{QStringLiteral("BQTY"), QStringLiteral("BAMOUNT"), QStringLiteral("INQTY"), QStringLiteral("INAMOUNT"),
+                                  QStringLiteral("OUTQTY"), QStringLiteral("OUTAMOUNT"), QStringLiteral("EQTY"), QStringLiteral("EAMOUNT")};
+
+// STOREYYYYMMDD: per goods, opening, receipts, issues and closing over a date range.
+void procSummary(ProcedureCall &call)
+{
+    const Range r = dateRange(call);
+    const auto rows = summaryByGoods(call.connection(), r, textParam(call, QStringLiteral("@STOREID")), dbFlag(call),
+                                     goodsFilter(call, true));
+    call.setResultColumns(QStringList{QStringLiteral("GOODSID")} + kSummaryColumns);
+    for (const GoodsSummary &s : rows)
+        call.addResultRow({s.goods, s.bq, s.ba, s.iq, s.ia, s.oq, s.oa, s.eq(), s.ea()});
+}
+
+// The categories with their ancestors (through Prevno): every category on the path of one of
+// the given categories, so a tree built from them is whole. A parent cycle ends the walk.
+QStringList withAncestors(Connection &c, const QList<QString> &categories)
+{
+    QHash<QString, QString> parent;
+    QSqlQuery q = c.exec(QStringLiteral("SELECT LCODE, Prevno FROM GOODSTYPE"));
+    while (q.next())
+        parent.insert(q.value(0).toString().trimmed(), q.value(1).toString().trimmed());
+    QSet<QString> all(categories.begin(), categories.end());
+    for (const QString &code : categories) {
+        QSet<QString> seen{code};
+        QString cur = parent.value(code);
+        while (parent.contains(cur) && !seen.contains(cur)) {
+            seen.insert(cur);
+            all.insert(cur);
+            cur = parent.value(cur);
+        }
+    }
+    QStringList out(all.begin(), all.end());
+    out.sort();
+    return out;
+}
+
+// STOREYYYYMMDDLCODE: the summary per category; each category row holds its own goods only,
+// so the rows add up to the totals; the ancestors are present with zeros.
+void procSummaryByCategory(ProcedureCall &call)
+{
+    Connection &c = call.connection();
+    const Range r = dateRange(call);
+    const auto rows = summaryByGoods(c, r, textParam(call, QStringLiteral("@STOREID")), dbFlag(call), GoodsFilter());
+    QMap<QString, GoodsSummary> byCategory;
+    for (const GoodsSummary &s : rows) {
+        GoodsSummary &t = byCategory[s.lcode];
+        t.bq += s.bq; t.ba += s.ba; t.iq += s.iq; t.ia += s.ia; t.oq += s.oq; t.oa += s.oa;
+    }
+    call.setResultColumns(QStringList{QStringLiteral("LCODE")} + kSummaryColumns);
+    for (const QString &code : withAncestors(c, byCategory.keys())) {
+        const GoodsSummary s = byCategory.value(code);
+        call.addResultRow({code, round4(s.bq), round4(s.ba), round4(s.iq), round4(s.ia), round4(s.oq), round4(s.oa), s.eq(), s.ea()});
+    }
+}
+
+QVariant dateValue(const QVariant &v)
+{
+    if (v.isNull())
+        return QVariant(QMetaType(QMetaType::QDate));
+    if (v.typeId() == QMetaType::QDate)
+        return v;
+    return QDate::fromString(v.toString().left(10), Qt::ISODate);
+}
+
+// STOREINOUTMXBREP: per goods an opening row, then one row per movement of the range in date and
+// tally order, with the running balance.
+void procDetail(ProcedureCall &call)
+{
+    Connection &c = call.connection();
+    const Range r = dateRange(call);
+    const QString store = textParam(call, QStringLiteral("@STOREID"));
+    const GoodsFilter f = goodsFilter(call, true);
+    QVariantMap p = rangeParams(r);
+    p.insert(f.params);
+    QString storeI, storeF;
+    if (!isAllStores(store)) {
+        storeI = QStringLiteral(" AND I.STOREID = :S");
+        storeF = QStringLiteral(" AND F.STOREID = :S");
+        p.insert(QStringLiteral("S"), store);
+    }
+    // Opening balances and units of the goods selected.
+    struct Opening { double qty = 0, amt = 0; QString unit; };
+    QMap<QString, Opening> opening;
+    {
+        QSqlQuery q = c.exec(QStringLiteral("SELECT O.GOODSID, G.UNIT, SUM(O.BQ), SUM(O.BA) FROM (%1) O JOIN GOODS G ON G.GOODSID = O.GOODSID "
+                                            "WHERE 1 = 1%2 GROUP BY O.GOODSID, G.UNIT")
+                                 .arg(openingRowsSql(storeI, storeF), f.sql()), p);
+        while (q.next()) {
+            Opening &o = opening[q.value(0).toString()];
+            o.unit = q.value(1).toString();
+            o.qty = round4(q.value(2).toDouble());
+            o.amt = round4(q.value(3).toDouble());
+        }
+    }
+    struct Move {
+        QString goods, code, billId;
+        QVariant date;
+        int billType = 0, inout = 0;
+        double qty = 0, price = 0, amt = 0;
+    };
+    QMap<QString, QList<Move>> moves;
+    {
+        QSqlQuery q = c.exec(QStringLiteral("SELECT F.GOODSID, G.UNIT, F.BILLCODE, F.BILLDATE, F.BILLID, F.BILLTYPE, F.INOUTFLAG, "
+                                            "F.QUANTITY, F.PRICE, F.AMT FROM DETAILBILLFLOW F JOIN GOODS G ON G.GOODSID = F.GOODSID "
+                                            "WHERE F.BILLDATE >= :RB AND F.BILLDATE <= :RE AND F.YYYYMM >= :RF AND F.YYYYMM <= :RO%1%2 "
+                                            "ORDER BY F.GOODSID, F.BILLDATE, F.DETAILBILLFLOWID")
+                                 .arg(storeF, f.sql()), p);
+        while (q.next()) {
+            Move m;
+            m.goods = q.value(0).toString();
+            if (!opening.contains(m.goods))
+                opening[m.goods].unit = q.value(1).toString();
+            m.code = q.value(2).toString();
+            m.date = dateValue(q.value(3));
+            m.billId = q.value(4).toString();
+            m.billType = q.value(5).toInt();
+            m.inout = q.value(6).toInt();
+            m.qty = q.value(7).toDouble();
+            m.price = q.value(8).toDouble();
+            m.amt = q.value(9).toDouble();
+            moves[m.goods] << m;
+        }
+    }
+    QHash<int, QString> typeNames;
+    {
+        QSqlQuery q = c.exec(QStringLiteral("SELECT BILLTYPEID, NAME FROM billname"));
+        while (q.next())
+            typeNames.insert(q.value(0).toInt(), q.value(1).toString().trimmed());
+        typeNames.insert(3, typeNames.value(10));
+    }
+    call.setResultColumns({QStringLiteral("ID"), QStringLiteral("GOODSID"), QStringLiteral("BILLCODE"), QStringLiteral("BILLDATE"),
+                           QStringLiteral("BILLTYPENAME"), QStringLiteral("UNIT"), QStringLiteral("INQTY"), QStringLiteral("INPRICE"),
+                           QStringLiteral("INAMOUNT"), QStringLiteral("OUTQTY"), QStringLiteral("OUTPRICE"), QStringLiteral("OUTAMOUNT"),
+                           QStringLiteral("EQTY"), QStringLiteral("EPRICE"), QStringLiteral("EAMOUNT"), QStringLiteral("BILLID"),
+                           QStringLiteral("BILLTYPE")});
+    auto unitPrice = [](double qty, double amt) { return isZero(qty) ? 0.0 : amt / qty; };
+    int id = 0;
+    const QVariant noText(QMetaType(QMetaType::QString));
+    for (auto it = opening.constBegin(); it != opening.constEnd(); ++it) {
+        const QList<Move> list = moves.value(it.key());
+        if (list.isEmpty() && isZero(it->qty) && isZero(it->amt))
+            continue;
+        double qty = it->qty, amt = it->amt;
+        call.addResultRow({++id, it.key(), QString(), QDate::fromString(r.begin, Qt::ISODate), QStringLiteral("上期结存"), it->unit,
+                           0.0, 0.0, 0.0, 0.0, 0.0, 0.0, qty, unitPrice(qty, amt), amt, noText, 0});
+        for (const Move &m : list) {
+            const bool in = m.inout > 0;
+            qty = round4(qty + m.inout * m.qty);
+            amt = round4(amt + m.inout * m.amt);
+            call.addResultRow({++id, it.key(), m.code, m.date, typeNames.value(m.billType), it->unit,
+                               in ? m.qty : 0.0, in ? m.price : 0.0, in ? m.amt : 0.0,
+                               in ? 0.0 : m.qty, in ? 0.0 : m.price, in ? 0.0 : m.amt,
+                               qty, unitPrice(qty, amt), amt, m.billId, m.billType});
+        }
+    }
+}
+
+// The bill summaries by category. The condition text is composed by the report windows from
+// fixed pieces and quoted values (it begins with "and") and is the one piece of SQL text a
+// procedure takes from its caller: callers must quote every value in it with
+// Connection::quote. It is applied whole, whatever its length, to the bill type's view.
+struct TreeKind {
+    const char *view;
+    const char *amount; // the line amount, rounded per line before summing
+    bool bookQuantity;  // stocktaking: PRICE holds the book quantity
+};
+
+void billTree(ProcedureCall &call, const TreeKind &kind)
+{
+    Connection &c = call.connection();
+    QString cond = call.has(QStringLiteral("@INSQLSTRING")) ? call.in(QStringLiteral("@INSQLSTRING")).toString()
+                   : call.params.isEmpty()                 ? QString()
+                                                           : call.params.first().toString();
+    const QString trimmed = cond.trimmed();
+    if (!trimmed.isEmpty() && !trimmed.startsWith(QLatin1String("and "), Qt::CaseInsensitive)
+        && !trimmed.startsWith(QLatin1String("and("), Qt::CaseInsensitive))
+        cond = QStringLiteral(" AND ") + cond;
+    const QString sql = QStringLiteral("SELECT G.LCODE, SUM(V.QUANTITY), SUM(%1)%2 FROM (SELECT * FROM %3 WHERE 1 = 1 %4\n) V "
+                                       "LEFT JOIN GOODS G ON G.GOODSID = V.GOODSID GROUP BY G.LCODE")
+                            .arg(QLatin1String(kind.amount), kind.bookQuantity ? QStringLiteral(", SUM(V.PRICE)") : QString(),
+                                 QLatin1String(kind.view), cond);
+    struct Sums { double qty = 0, amt = 0, book = 0; };
+    QMap<QString, Sums> own;
+    QSqlQuery q = c.exec(sql);
+    while (q.next()) {
+        Sums &s = own[q.value(0).toString().trimmed()];
+        s.qty += q.value(1).toDouble();
+        s.amt += q.value(2).toDouble();
+        if (kind.bookQuantity)
+            s.book += q.value(3).toDouble();
+    }
+    QStringList columns{QStringLiteral("LCODE"), QStringLiteral("QUANTITY"), QStringLiteral("AMT")};
+    if (kind.bookQuantity)
+        columns << QStringLiteral("PRICE");
+    call.setResultColumns(columns);
+    for (const QString &code : withAncestors(c, own.keys())) {
+        const Sums s = own.value(code);
+        QVariantList row{code, round4(s.qty), std::round(s.amt * 100.0) / 100.0};
+        if (kind.bookQuantity)
+            row << round4(s.book);
+        call.addResultRow(row);
+    }
+}
+
+void procInboundTree(ProcedureCall &call) { billTree(call, {"VIEWRUKUBILL", "round(V.QUANTITY * V.PRICE, 2)", false}); }
+void procOutboundTree(ProcedureCall &call) { billTree(call, {"VIEWCHUKUBILL00", "round(V.QUANTITY * V.APRICE, 2)", false}); }
+void procTransferTree(ProcedureCall &call) { billTree(call, {"VIEWCKDBBILL00", "round(V.QUANTITY * V.APRICE, 2)", false}); }
+void procStocktakingTree(ProcedureCall &call) { billTree(call, {"VIEWCKPDBILL00", "round((V.QUANTITY - V.PRICE) * V.APRICE, 2)", true}); }
+
+} // namespace
+
 void registerReportProcedures()
 {
+    using sd::db::ProcedureRegistry;
+    ProcedureRegistry::add(QStringLiteral("STOREYYYYMMDD"), procSummary);
+    ProcedureRegistry::add(QStringLiteral("STOREYYYYMMDDLCODE"), procSummaryByCategory);
+    ProcedureRegistry::add(QStringLiteral("STOREINOUTMXBREP"), procDetail);
+    ProcedureRegistry::add(QStringLiteral("RUKUBILLTREE"), procInboundTree);
+    ProcedureRegistry::add(QStringLiteral("CHUKUBILLTREE"), procOutboundTree);
+    ProcedureRegistry::add(QStringLiteral("CKDBBILLTREE"), procTransferTree);
+    ProcedureRegistry::add(QStringLiteral("CKPDBILLTREE"), procStocktakingTree);
 }
 
 } // namespace sd::schema::proc
