@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QSet>
@@ -83,6 +84,24 @@ void TPassWordOption::setEncryptPassWord(const QString &value)
 
 namespace {
 TVeltroADOSecurity::LoginRunner g_loginRunner;
+
+// The components of a form in creation order, without descending into the windows it holds
+// (MDI children, dialogs): their controls belong to their own forms.
+QList<QObject *> ownedComponents(QObject *form)
+{
+    QList<QObject *> out;
+    const std::function<void(QObject *)> walk = [&](QObject *parent) {
+        for (QObject *o : parent->children()) {
+            out << o;
+            auto *w = qobject_cast<QWidget *>(o);
+            if (qobject_cast<QMdiSubWindow *>(o) || (w && w->isWindow() && !qobject_cast<QMenu *>(o)))
+                continue;
+            walk(o);
+        }
+    };
+    walk(form);
+    return out;
+}
 InputPasswordHook g_inputHook;
 const char *kProgramName = "QLT6400";
 } // namespace
@@ -137,7 +156,7 @@ void TVeltroADOSecurity::ApplySecurity(QObject *form)
             return;
         const bool hide = SecurityOptions & ControlVisible;
         const bool disable = SecurityOptions & ControlEnabled;
-        for (QObject *o : form->findChildren<QObject *>()) {
+        for (QObject *o : ownedComponents(form)) {
             if (o->objectName().isEmpty() || !denied.contains(o->objectName()))
                 continue;
             if (auto *menu = qobject_cast<QMenu *>(o)) {

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -218,6 +219,19 @@ private slots:
         QVERIFY(!del->isVisible());
         QVERIFY(!sub->menuAction()->isVisible());
         QVERIFY(buttons["ToolButtonNEW"]->isEnabled());
+
+        // The controls of a window the form holds belong to that window's own rights.
+        QMainWindow outer;
+        outer.setObjectName("FormT");
+        auto *mdi = new QMdiArea(&outer);
+        outer.setCentralWidget(mdi);
+        auto *inner = new QWidget;
+        inner->setObjectName("FormInner");
+        auto *innerButton = new QPushButton(inner);
+        innerButton->setObjectName("ToolButtonNEW");
+        mdi->addSubWindow(inner);
+        sec.ApplySecurity(&outer);
+        QVERIFY(!innerButton->isHidden());
 
         // Disabling instead of hiding.
         QMainWindow form2;
