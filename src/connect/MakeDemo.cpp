@@ -183,8 +183,10 @@ struct Demo {
         double qty = 0, price = 0;
     };
 
-    QString bill(const QString &type, const QDate &date, const QList<Line> &lines, const QVariantMap &head)
+    QString bill(const QString &type, QDate date, const QList<Line> &lines, const QVariantMap &head)
     {
+        // The open month's bills are dated no later than today.
+        date = qMax(QDate(date.year(), date.month(), 1), qMin(date, QDate::currentDate()));
         static const QHash<QString, QString> headers{{"QR", "STOREQTRKM"}, {"QC", "STOREQTCKM"}, {"DB", "STORECKDBM"},
                                                      {"PD", "STORECKPDM"}, {"CS", "STORECSHM"}};
         const QString header = headers.value(type);
@@ -289,8 +291,7 @@ struct Demo {
     void run(const QDate &start, int months)
     {
         masterData();
-        // The opening stock, entered before the account set is started.
-        c.execute("UPDATE ACCOPTIONS SET optionvalue = :P WHERE optionname = 'YYYYMM'", {{"P", start.toString("yyyyMM")}});
+        // The opening stock, entered and tallied before the account set is started.
         for (int part = 0; part < 4; ++part) {
             QList<Line> lines;
             for (int i = part * 50; i < part * 50 + 50; ++i) {
@@ -302,7 +303,11 @@ struct Demo {
             }
             bill("CS", start, lines, head({}, {}, "期初库存"));
         }
-        c.execute("UPDATE ACCINFO SET STATUS = 1, STARTDATE = :D WHERE GUID = '0001'", {{"D", start.toString(Qt::ISODate)}});
+        const QVariantMap started = call("SM_Data_START", {{"@START_YYYYMM", start.toString("yyyyMM")},
+                                                            {"@START_YYYYMMDD", start.toString(Qt::ISODate)},
+                                                            {"@IsSuccess", 0}});
+        if (out(started, "@IsSuccess").toInt() != 1)
+            throw std::runtime_error("the account start was refused");
         QDate first = start;
         for (int m = 0; m < months; ++m) {
             month(first);
