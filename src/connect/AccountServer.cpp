@@ -142,12 +142,11 @@ void dropAccountSet(const QString &serverItems, const QString &dbname)
     if (db::engineOf(ConnectionString(serverItems)) == Engine::PostgreSQL) {
         Connection admin(withCatalog(serverItemsOf(serverItems), QStringLiteral("postgres")));
         admin.open();
-        admin.execute(QStringLiteral("DROP DATABASE \"%1\"").arg(QString(dbname).remove(QLatin1Char('"'))));
+        // A database already gone leaves only its catalogue row to remove.
+        admin.execute(QStringLiteral("DROP DATABASE IF EXISTS \"%1\"").arg(QString(dbname).remove(QLatin1Char('"'))));
         return;
     }
     const QString file = sqliteFile(serverItems, dbname);
-    if (!QFileInfo::exists(file))
-        throw DbError(ErrorKind::NotFound, QStringLiteral("数据库 '%1' 不存在").arg(dbname));
     for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
         if (QFileInfo::exists(file + suffix) && !QFile::remove(file + suffix))
             throw DbError(ErrorKind::Other, QStringLiteral("不能删除数据库文件：%1").arg(QDir::toNativeSeparators(file + suffix)));

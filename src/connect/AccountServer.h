@@ -47,7 +47,8 @@ void attachDemoSet(const QString &serverItems, const QString &programDir, const 
                    const QString &name);
 QString demoFile(const QString &programDir);
 
-// Drops the account set's database. Throws DbError.
+// Drops the account set's database; one that is already gone is no error, so a stale catalogue
+// row can still be removed. Throws DbError.
 void dropAccountSet(const QString &serverItems, const QString &dbname);
 void removeCatalogueRow(db::Connection &master, const QString &dbname);
 void insertCatalogueRow(const QString &serverItems, const QString &dbname, const QString &fullname);

@@ -458,6 +458,17 @@ private slots:
         w.deleteAccountSet();
         QVERIFY(!w.listedCodes().contains(code));
         QVERIFY(!prog.databaseExists(code));
+
+        // A catalogue row whose database is gone can still be removed.
+        const QString stale = uniqueCode("Gone");
+        prog.created << stale;
+        insertCatalogueRow(prog.serverItems, stale, QStringLiteral("旧公司"));
+        w.serverConfirm();
+        w.setCurrentAccount(int(w.listedCodes().indexOf(stale)));
+        boxes.expect(QStringLiteral("帐套删除后不能用了!,现在把\"") + stale + QStringLiteral("\"帐套删除吗？"), QMessageBox::Yes);
+        boxes.expect(QStringLiteral("成功删除\"") + stale + QStringLiteral("\"帐套！"));
+        w.deleteAccountSet();
+        QVERIFY(!w.listedCodes().contains(stale));
         QVERIFY(boxes.allShown());
     }
 
