@@ -62,6 +62,14 @@ public:
 
     void save();
 
+    // For the cost recalculation (defined with it, in Costing.cpp): loads these goods as the
+    // period opened instead of as they stand: balances from GOODSINIT, cost rows and goods
+    // averages from the closing cost rows of costPeriod (none when it is empty).
+    void loadOpening(const QSet<QString> &goodsIds, const QString &costPeriod);
+    // Sets the goods' average (what GOODS.APRICE holds between tallies) to its all-stores cost
+    // row, as a tally starting now would read it; new cost rows of the goods start from it.
+    void refreshGoodsAverage(const QString &goods);
+
 private:
     static QString key3(const QString &a, const QString &b, const QString &c);
     void applyCostReceipt(Cost &c, bool costing, double qty, double amount, double price);
