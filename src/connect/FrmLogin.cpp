@@ -149,7 +149,7 @@ void TFrmLogin::buildUi()
         form->addWidget(new QLabel(QStringLiteral("服务器名称："), m_server));
         form->addWidget(m_editServer, 1);
         auto *ok = button(QStringLiteral("确认"), QStringLiteral("BtnServerOK"), m_server);
-        ok->setDefault(true);
+        m_defaults.insert(m_server, ok);
         auto *set = button(QStringLiteral("设置"), QStringLiteral("BtnServerSet"), m_server);
         auto *cancel = button(QStringLiteral("取消"), QStringLiteral("BtnServerCancel"), m_server);
         auto *help = button(QStringLiteral("帮助"), QStringLiteral("BtnServerHelp"), m_server);
@@ -171,7 +171,7 @@ void TFrmLogin::buildUi()
     {
         m_grid = catalogueGrid(QStringLiteral("DBGrid1"), m_list);
         m_btnSelect = button(QStringLiteral("选择帐套"), QStringLiteral("BtnSelect"), m_list);
-        m_btnSelect->setDefault(true);
+        m_defaults.insert(m_list, m_btnSelect);
         auto *create = button(QStringLiteral("创建帐套"), QStringLiteral("BtnCreate"), m_list);
         m_btnDelete = button(QStringLiteral("删除帐套"), QStringLiteral("BtnDelete"), m_list);
         auto *quit = button(QStringLiteral("退出系统"), QStringLiteral("BtnQuit"), m_list);
@@ -215,7 +215,7 @@ void TFrmLogin::buildUi()
         form->addRow(QStringLiteral("密    码"), m_password);
         form->addRow(QStringLiteral("请选择今天日期"), m_date);
         auto *ok = button(QStringLiteral("确认"), QStringLiteral("BtnLoginOK"), m_login);
-        ok->setDefault(true);
+        m_defaults.insert(m_login, ok);
         auto *cancel = button(QStringLiteral("取消"), QStringLiteral("BtnLoginCancel"), m_login);
         auto *help = button(QStringLiteral("帮助"), QStringLiteral("BtnLoginHelp"), m_login);
         auto *v = new QVBoxLayout(m_login);
@@ -224,7 +224,6 @@ void TFrmLogin::buildUi()
         v->addStretch();
         v->addLayout(buttonRow({ok, cancel, help}));
         connect(ok, &QPushButton::clicked, this, &TFrmLogin::loginConfirm);
-        connect(m_password, &QLineEdit::returnPressed, this, &TFrmLogin::loginConfirm);
         connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     }
 
@@ -243,7 +242,7 @@ void TFrmLogin::buildUi()
         form->addRow(QString(), m_demo);
         auto *back = button(QStringLiteral("〈 上一步"), QStringLiteral("BtnNewBack"), m_newSet);
         auto *next = button(QStringLiteral("下一步 >"), QStringLiteral("BNext00"), m_newSet);
-        next->setDefault(true);
+        m_defaults.insert(m_newSet, next);
         auto *cancel = button(QStringLiteral("取消"), QStringLiteral("BtnNewCancel"), m_newSet);
         auto *v = new QVBoxLayout(m_newSet);
         v->addWidget(new QLabel(QStringLiteral("请输入新建帐套的基本信息："), m_newSet));
@@ -279,7 +278,7 @@ void TFrmLogin::buildUi()
         form->addRow(QStringLiteral("开户银行："), m_bank);
         auto *back = button(QStringLiteral("〈 上一步"), QStringLiteral("BtnOptionsBack"), m_options);
         auto *next = button(QStringLiteral("下一步 >"), QStringLiteral("BNext"), m_options);
-        next->setDefault(true);
+        m_defaults.insert(m_options, next);
         auto *cancel = button(QStringLiteral("取消"), QStringLiteral("BtnOptionsCancel"), m_options);
         auto *v = new QVBoxLayout(m_options);
         v->addWidget(new QLabel(QStringLiteral("创建帐套选项"), m_options));
@@ -299,7 +298,7 @@ void TFrmLogin::buildUi()
         auto *back = button(QStringLiteral("〈 上一步"), QStringLiteral("BtnAskBack"), m_importAsk);
         auto *next = button(QStringLiteral("下一步 >"), QStringLiteral("BtnAskNext"), m_importAsk);
         auto *finish = button(QStringLiteral("完成"), QStringLiteral("BtnAskFinish"), m_importAsk);
-        finish->setDefault(true);
+        m_defaults.insert(m_importAsk, finish);
         auto *v = new QVBoxLayout(m_importAsk);
         v->addStretch();
         v->addWidget(new QLabel(QStringLiteral("如果需要从其他帐套导入基础资料，"), m_importAsk));
@@ -315,7 +314,7 @@ void TFrmLogin::buildUi()
     {
         m_importGrid = catalogueGrid(QStringLiteral("DBGrid2"), m_importSource);
         auto *select = button(QStringLiteral("选择帐套"), QStringLiteral("BtnImportSelect"), m_importSource);
-        select->setDefault(true);
+        m_defaults.insert(m_importSource, select);
         auto *back = button(QStringLiteral("上一步"), QStringLiteral("BtnImportBack"), m_importSource);
         auto *cancel = button(QStringLiteral("取消导入"), QStringLiteral("BtnImportCancel"), m_importSource);
         auto *v = new QVBoxLayout(m_importSource);
@@ -343,6 +342,9 @@ void TFrmLogin::buildUi()
 void TFrmLogin::showPage(QWidget *p)
 {
     m_pages->setCurrentWidget(p);
+    // Enter presses the page's own default button, never one of a hidden page.
+    if (QPushButton *b = m_defaults.value(p))
+        b->setDefault(true);
 }
 
 QString TFrmLogin::currentPage() const

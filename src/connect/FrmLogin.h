@@ -2,6 +2,7 @@
 #include "db/Connection.h"
 #include "db/DataSet.h"
 #include <QDialog>
+#include <QHash>
 #include <memory>
 #include <optional>
 
@@ -91,6 +92,7 @@ private:
     QString m_lastCreated, m_lastAdminItems;
 
     QStackedWidget *m_pages;
+    QHash<QWidget *, QPushButton *> m_defaults;
     QWidget *m_server, *m_list, *m_login, *m_newSet, *m_options, *m_importAsk, *m_importSource;
     QLabel *m_banner;
     QLineEdit *m_editServer;

@@ -363,7 +363,16 @@ private slots:
             QCOMPARE(Connection(sec.LinkStr).items().value("Initial Catalog"), code);
             QCOMPARE(sec.DatabaseConnection, &w.accountConnection());
             child<QComboBox>(&w, "edtUserId")->setEditText("0001");
-            child<QLineEdit>(&w, "edtPassWord")->setText("");
+            // Enter in the password box presses this page's OK once: one attempt used.
+            auto *password = child<QLineEdit>(&w, "edtPassWord");
+            w.show();
+            QVERIFY(child<QPushButton>(&w, "BtnLoginOK")->isDefault());
+            password->setText("wrong");
+            boxes.expect(QStringLiteral("密码错,请重新输入!您还有2次机会。"));
+            QTest::keyClick(password, Qt::Key_Return);
+            QCOMPARE(w.attempts(), 2);
+            QCOMPARE(w.currentPage(), QStringLiteral("TabSheet2"));
+            password->setText("");
             w.loginConfirm();
             QCOMPARE(w.result(), int(QDialog::Accepted));
             QCOMPARE(sec.UserID, QStringLiteral("0001"));
