@@ -17,25 +17,25 @@
 
 namespace sd::masterdata {
 
-const CategorySpec &goodsTypeSpec()
+const CategorySettings &goodsTypeSettings()
 {
-    static const CategorySpec s{QStringLiteral("FormGoodsType"), QStringLiteral("货品类别"), QStringLiteral("货品类别编码"),
+    static const CategorySettings s{QStringLiteral("FormGoodsType"), QStringLiteral("货品类别"), QStringLiteral("货品类别编码"),
                                 QStringLiteral("货品类别名称"), QStringLiteral("上级货品类别"), QStringLiteral("类别编码"),
                                 QStringLiteral("类别名称"), QStringLiteral("类别名称"), false, &goodsTypeTree()};
     return s;
 }
 
-const CategorySpec &areaSpec()
+const CategorySettings &areaSettings()
 {
-    static const CategorySpec s{QStringLiteral("formAREA"), QStringLiteral("区域资料"), QStringLiteral("区域编码"),
+    static const CategorySettings s{QStringLiteral("formAREA"), QStringLiteral("区域资料"), QStringLiteral("区域编码"),
                                 QStringLiteral("区域名称"), QStringLiteral("上级区域"), QStringLiteral("区域编码"),
                                 QStringLiteral("区域名称"), QStringLiteral("区域名称"), true, &areaTree()};
     return s;
 }
 
-static SingleTableSpec tableSpec(const CategorySpec &c)
+static SingleTableSettings tableSettings(const CategorySettings &c)
 {
-    SingleTableSpec s;
+    SingleTableSettings s;
     s.objectName = c.objectName;
     s.caption = c.caption;
     s.sql = QStringLiteral("select * from ") + c.tree->table + QStringLiteral(" order by LCODE");
@@ -52,14 +52,14 @@ static SingleTableSpec tableSpec(const CategorySpec &c)
     return s;
 }
 
-TFormGoodsType::TFormGoodsType(AppContext *context, const CategorySpec &spec, QWidget *parent)
-    : TFormSingleTable(context, tableSpec(spec), parent), m_cat(spec)
+TFormGoodsType::TFormGoodsType(AppContext *context, const CategorySettings &settings, QWidget *parent)
+    : TFormSingleTable(context, tableSettings(settings), parent), m_cat(settings)
 {
     recordList()->setParentField(QStringLiteral("Prevno"));
     recordList()->setRootValue(kTopLevel);
     recordList()->setRootIsDecorated(true);
     if (QLayout *left = recordList()->parentWidget()->layout()) {
-        auto *band = new QLabel(spec.caption, recordList()->parentWidget());
+        auto *band = new QLabel(settings.caption, recordList()->parentWidget());
         band->setObjectName(QStringLiteral("LabelBand"));
         band->setAlignment(Qt::AlignCenter);
         static_cast<QVBoxLayout *>(left)->insertWidget(0, band);
@@ -71,15 +71,15 @@ TFormGoodsType::TFormGoodsType(AppContext *context, const CategorySpec &spec, QW
 
     m_parents = new db::DataSet(connection(), this);
     m_parents->setObjectName(QStringLiteral("TableGoodsType"));
-    m_parents->setSql(QStringLiteral("select LCODE, NAME from ") + spec.tree->table + QStringLiteral(" order by LCODE"));
+    m_parents->setSql(QStringLiteral("select LCODE, NAME from ") + settings.tree->table + QStringLiteral(" order by LCODE"));
     m_parents->setReadOnly(true);
-    auto *parentLabel = new QLabel(spec.parentLabel, editPanel());
+    auto *parentLabel = new QLabel(settings.parentLabel, editPanel());
     m_lookup = new widgets::DBLookupCombo(editPanel());
     m_lookup->setObjectName(QStringLiteral("DBLookupComboPrevno"));
     m_lookup->setDataSource(dataSource());
     m_lookup->setDataField(QStringLiteral("Prevno"));
     m_lookup->setListSource(m_parents, QStringLiteral("LCODE"), QStringLiteral("NAME"),
-                            {{QStringLiteral("LCODE"), QStringLiteral("编码")}, {QStringLiteral("NAME"), spec.listNameCaption}});
+                            {{QStringLiteral("LCODE"), QStringLiteral("编码")}, {QStringLiteral("NAME"), settings.listNameCaption}});
     editLayout()->addWidget(parentLabel, 2, 0);
     editLayout()->addWidget(m_lookup, 2, 1);
 

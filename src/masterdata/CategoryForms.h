@@ -11,7 +11,7 @@ class DBLookupCombo;
 namespace sd::masterdata {
 
 // What distinguishes the area window from the goods-category window.
-struct CategorySpec {
+struct CategorySettings {
     QString objectName;   // "FormGoodsType" / "formAREA"
     QString caption;      // "货品类别" / "区域资料"
     QString codeLabel, nameLabel, parentLabel;
@@ -20,18 +20,18 @@ struct CategorySpec {
     bool sortCodes = false;           // the area list sorts its codes
     const TreeTable *tree = nullptr;
 };
-const CategorySpec &goodsTypeSpec();
-const CategorySpec &areaSpec();
+const CategorySettings &goodsTypeSettings();
+const CategorySettings &areaSettings();
 
 // The goods-category and area windows: a tree of four-digit codes with a parent lookup, codes
 // generated at insert, and the tree maintenance behind the "树型结构维护" button.
 class TFormGoodsType : public TFormSingleTable {
     Q_OBJECT
 public:
-    TFormGoodsType(AppContext *context, const CategorySpec &spec = goodsTypeSpec(), QWidget *parent = nullptr);
+    TFormGoodsType(AppContext *context, const CategorySettings &settings = goodsTypeSettings(), QWidget *parent = nullptr);
     ~TFormGoodsType() override;
 
-    const CategorySpec &categorySpec() const { return m_cat; }
+    const CategorySettings &categorySettings() const { return m_cat; }
     db::DataSet *parentList() const { return m_parents; }
     widgets::DBLookupCombo *parentLookup() const { return m_lookup; }
     QPushButton *maintenanceButton() const { return m_maintain; }
@@ -46,7 +46,7 @@ protected:
 
 private:
     void reopenParents();
-    CategorySpec m_cat;
+    CategorySettings m_cat;
     db::DataSet *m_parents;
     widgets::DBLookupCombo *m_lookup;
     QPushButton *m_maintain;
@@ -57,7 +57,7 @@ private:
 class TFormAREA : public TFormGoodsType {
     Q_OBJECT
 public:
-    explicit TFormAREA(AppContext *context, QWidget *parent = nullptr) : TFormGoodsType(context, areaSpec(), parent) {}
+    explicit TFormAREA(AppContext *context, QWidget *parent = nullptr) : TFormGoodsType(context, areaSettings(), parent) {}
 };
 
 } // namespace sd::masterdata

@@ -50,15 +50,15 @@ const QString kDeleteQuestion = QStringLiteral("如果删除, 记录不能恢复
 
 } // namespace
 
-TFormSingleTable::TFormSingleTable(AppContext *context, const SingleTableSpec &spec, QWidget *parent)
-    : TFormRoot(context, parent), m_spec(spec)
+TFormSingleTable::TFormSingleTable(AppContext *context, const SingleTableSettings &settings, QWidget *parent)
+    : TFormRoot(context, parent), m_settings(settings)
 {
-    setObjectName(spec.objectName);
-    setWindowTitle(spec.caption);
+    setObjectName(settings.objectName);
+    setWindowTitle(settings.caption);
 
     m_query = new db::DataSet(connection(), this);
     m_query->setObjectName(QStringLiteral("AQryGoodsType"));
-    m_query->setSql(spec.sql);
+    m_query->setSql(settings.sql);
     m_source = new widgets::DataSource(m_query, this);
     m_source->setObjectName(QStringLiteral("DataSource1"));
     m_source->setAutoEdit(false);
@@ -80,14 +80,14 @@ TFormSingleTable::TFormSingleTable(AppContext *context, const SingleTableSpec &s
     m_titlePanel->setObjectName(QStringLiteral("PanelTitle"));
     auto *titleLayout = new QHBoxLayout(m_titlePanel);
     auto *titleBox = new QVBoxLayout;
-    auto *title = new QLabel(spec.caption, m_titlePanel);
+    auto *title = new QLabel(settings.caption, m_titlePanel);
     title->setObjectName(QStringLiteral("LabelTitle"));
     QFont tf = title->font();
     tf.setPointSize(tf.pointSize() + 9);
     tf.setBold(true);
     title->setFont(tf);
     title->setAlignment(Qt::AlignCenter);
-    auto *line = new QLabel(QString(2 * spec.caption.size() + 8, QLatin1Char('=')), m_titlePanel);
+    auto *line = new QLabel(QString(2 * settings.caption.size() + 8, QLatin1Char('=')), m_titlePanel);
     line->setObjectName(QStringLiteral("LabelLine"));
     line->setAlignment(Qt::AlignCenter);
     titleBox->addWidget(title);
@@ -105,18 +105,18 @@ TFormSingleTable::TFormSingleTable(AppContext *context, const SingleTableSpec &s
     leftLayout->setContentsMargins(4, 4, 4, 4);
     m_list = new widgets::DBTreeList(m_source, left);
     m_list->setObjectName(QStringLiteral("cxDBTreeList1"));
-    m_list->setKeyField(spec.codeField);
-    m_list->setParentField(spec.codeField);
-    m_list->setColumns(spec.listColumns);
-    if (!spec.listSortField.isEmpty())
-        m_list->setSortField(spec.listSortField);
+    m_list->setKeyField(settings.codeField);
+    m_list->setParentField(settings.codeField);
+    m_list->setColumns(settings.listColumns);
+    if (!settings.listSortField.isEmpty())
+        m_list->setSortField(settings.listSortField);
     m_list->setRootIsDecorated(false);
     leftLayout->addWidget(m_list);
     // The grid behind the list: its columns are what the export writes.
     m_grid = new widgets::DBGrid(m_source, left);
     m_grid->setObjectName(QStringLiteral("wwDBGrid1"));
     QList<widgets::Column> exportCols;
-    for (const reports::ExportColumn &c : spec.exportColumns)
+    for (const reports::ExportColumn &c : settings.exportColumns)
         exportCols.append(widgets::Column{c.field, c.title});
     m_grid->setColumns(exportCols);
     m_grid->setReadOnly(true);
@@ -132,14 +132,14 @@ TFormSingleTable::TFormSingleTable(AppContext *context, const SingleTableSpec &s
     rightOuter->addSpacing(20);
     rightOuter->addLayout(m_editLayout);
     rightOuter->addStretch();
-    m_codeLabel = new QLabel(spec.codeLabel, m_editPanel);
-    m_codeEdit = new widgets::DBEdit(m_source, spec.codeField, m_editPanel);
+    m_codeLabel = new QLabel(settings.codeLabel, m_editPanel);
+    m_codeEdit = new widgets::DBEdit(m_source, settings.codeField, m_editPanel);
     m_codeEdit->setObjectName(QStringLiteral("DBEditCODE"));
-    m_nameLabel = new QLabel(spec.nameLabel, m_editPanel);
-    m_nameEdit = new widgets::DBEdit(m_source, spec.nameField, m_editPanel);
+    m_nameLabel = new QLabel(settings.nameLabel, m_editPanel);
+    m_nameEdit = new widgets::DBEdit(m_source, settings.nameField, m_editPanel);
     m_nameEdit->setObjectName(QStringLiteral("DBEditNAME"));
     m_remarkLabel = new QLabel(QStringLiteral("备    注"), m_editPanel);
-    m_remarkEdit = new widgets::DBEdit(m_source, spec.remarkField, m_editPanel);
+    m_remarkEdit = new widgets::DBEdit(m_source, settings.remarkField, m_editPanel);
     m_remarkEdit->setObjectName(QStringLiteral("DBEditREMARK"));
     m_editLayout->addWidget(m_codeLabel, 0, 0);
     m_editLayout->addWidget(m_codeEdit, 0, 1);
@@ -151,7 +151,7 @@ TFormSingleTable::TFormSingleTable(AppContext *context, const SingleTableSpec &s
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 2);
 
-    for (const QString &name : spec.hiddenButtons)
+    for (const QString &name : settings.hiddenButtons)
         if (QToolButton *b = button(name))
             b->hide();
     // A separator goes with the buttons after it: none of them shown, no separator.
@@ -280,12 +280,12 @@ void TFormSingleTable::newRecord()
 
 void TFormSingleTable::afterInsert()
 {
-    if (m_spec.keyGenerator == KeyGenerator::None)
+    if (m_settings.keyGenerator == KeyGenerator::None)
         return;
-    const QString key = m_spec.keyGenerator == KeyGenerator::Short ? NextShortKey(connection(), m_spec.keyTable)
-                                                                    : NextKey(connection(), m_spec.keyTable);
-    m_query->setValue(m_spec.keyField, key);
-    m_query->setValue(m_spec.codeField, key);
+    const QString key = m_settings.keyGenerator == KeyGenerator::Short ? NextShortKey(connection(), m_settings.keyTable)
+                                                                    : NextKey(connection(), m_settings.keyTable);
+    m_query->setValue(m_settings.keyField, key);
+    m_query->setValue(m_settings.codeField, key);
 }
 
 void TFormSingleTable::editRecord()
@@ -338,7 +338,7 @@ void TFormSingleTable::printRecords()
 {
     report::Report r(this);
     r.setData(m_query);
-    if (r.load(report::templatePath(m_spec.printTemplate)))
+    if (r.load(report::templatePath(m_settings.printTemplate)))
         r.print();
 }
 
@@ -346,13 +346,13 @@ void TFormSingleTable::designPrint()
 {
     report::Report r(this);
     r.setData(m_query);
-    if (r.load(report::templatePath(m_spec.printTemplate)))
+    if (r.load(report::templatePath(m_settings.printTemplate)))
         r.design();
 }
 
 void TFormSingleTable::exportRecords()
 {
-    reports::ExportGrid(this, m_query, m_spec.exportColumns, m_spec.exportName);
+    reports::ExportGrid(this, m_query, m_settings.exportColumns, m_settings.exportName);
 }
 
 void TFormSingleTable::closeEvent(QCloseEvent *event)

@@ -27,7 +27,7 @@ namespace sd::masterdata {
 enum class KeyGenerator { None, Short, Long };
 
 // What distinguishes one single-table window from another.
-struct SingleTableSpec {
+struct SingleTableSettings {
     QString objectName;     // "FormUNIT": the window's name, for the main window and the rights
     QString caption;        // window caption and title
     QString sql;
@@ -51,10 +51,10 @@ struct SingleTableSpec {
 class TFormSingleTable : public TFormRoot {
     Q_OBJECT
 public:
-    TFormSingleTable(AppContext *context, const SingleTableSpec &spec, QWidget *parent = nullptr);
+    TFormSingleTable(AppContext *context, const SingleTableSettings &settings, QWidget *parent = nullptr);
     ~TFormSingleTable() override;
 
-    const SingleTableSpec &spec() const { return m_spec; }
+    const SingleTableSettings &settings() const { return m_settings; }
     db::DataSet *dataSet() const { return m_query; }
     widgets::DataSource *dataSource() const { return m_source; }
     services::TDBOperation *operation() const { return m_op; }
@@ -102,7 +102,7 @@ private:
     bool requireOpen(const QString &what);
     void focusFirstEdit();
 
-    SingleTableSpec m_spec;
+    SingleTableSettings m_settings;
     db::DataSet *m_query;
     widgets::DataSource *m_source;
     services::TDBOperation *m_op;

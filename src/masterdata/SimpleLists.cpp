@@ -4,12 +4,12 @@ namespace sd::masterdata {
 
 namespace {
 
-SingleTableSpec list(const char *objectName, const char *caption, const char *sql, const char *codeLabel,
+SingleTableSettings list(const char *objectName, const char *caption, const char *sql, const char *codeLabel,
                      const char *nameLabel, const char *nameField, const char *codeCaption, const char *nameCaption,
                      const char *remarkExportCaption, const char *keyTable, const char *keyField,
                      const char *printTemplate, const char *exportName, QStringList hidden)
 {
-    SingleTableSpec s;
+    SingleTableSettings s;
     s.objectName = QLatin1String(objectName);
     s.caption = QString::fromUtf8(caption);
     s.sql = QString::fromUtf8(sql);
@@ -31,36 +31,36 @@ SingleTableSpec list(const char *objectName, const char *caption, const char *sq
     return s;
 }
 
-QList<SingleTableSpec> makeSpecs()
+QList<SingleTableSettings> makeSettings()
 {
     const QString find = QStringLiteral("ToolButtonFIND");
-    QList<SingleTableSpec> specs;
-    specs << list("FormUNIT", "计量单位", "SELECT * FROM UNIT ORDER BY CODE", "编    码", "名    称", "UNITNAME", "编码", "名称",
+    QList<SingleTableSettings> lists;
+    lists << list("FormUNIT", "计量单位", "SELECT * FROM UNIT ORDER BY CODE", "编    码", "名    称", "UNITNAME", "编码", "名称",
                   "备     注", "UNIT", "UNITID", "Frmunit.rtm", "计量单位", {});
-    specs.last().listSortField = QStringLiteral("UNITNAME");
-    specs << list("FormBUMEN", "部门资料", "SELECT * FROM BUMEN ORDER BY CODE", "编    码", "名    称", "BUMENNAME", "编码",
+    lists.last().listSortField = QStringLiteral("UNITNAME");
+    lists << list("FormBUMEN", "部门资料", "SELECT * FROM BUMEN ORDER BY CODE", "编    码", "名    称", "BUMENNAME", "编码",
                   "名称", "备     注", "BUMEN", "BUMENID", "FrmBUMEN.rtm", "部门资料", {find});
-    specs << list("FormEMPTYPE", "员工类型", "SELECT * FROM EMPtype ORDER BY CODE", "类型编码", "类型名称", "NAME", "类别编码",
+    lists << list("FormEMPTYPE", "员工类型", "SELECT * FROM EMPtype ORDER BY CODE", "类型编码", "类型名称", "NAME", "类别编码",
                   "类别名称", "备注", "EMPTYPE", "EMPTYPEID", "FrmEMPTYPE.rtm", "员工类型",
                   {QStringLiteral("ToolButtonPRINT"), QStringLiteral("ToolButtonPRINTFORMAT"), find});
-    specs << list("FormRuKuType", "自定义入库类别资料", "SELECT * FROM rukutype ORDER BY CODE", "编    码", "入库类别", "NAME",
+    lists << list("FormRuKuType", "自定义入库类别资料", "SELECT * FROM rukutype ORDER BY CODE", "编    码", "入库类别", "NAME",
                   "编码", "入库类别", "备     注", "RukuTYPE", "RukuTYPEID", "FrmRUKUTYPE.rtm", "入库类别资料", {find});
-    specs << list("FormChuKuType", "自定义出库类别资料", "SELECT * FROM chukutype ORDER BY CODE", "编    码", "出库类别",
+    lists << list("FormChuKuType", "自定义出库类别资料", "SELECT * FROM chukutype ORDER BY CODE", "编    码", "出库类别",
                   "NAME", "编码", "出库类别", "备     注", "chukuTYPE", "chukuTYPEID", "FrmCHUKUTYPE.rtm", "出库类别资料", {find});
-    return specs;
+    return lists;
 }
 
 } // namespace
 
-const QList<SingleTableSpec> &simpleListSpecs()
+const QList<SingleTableSettings> &simpleListSettings()
 {
-    static const QList<SingleTableSpec> specs = makeSpecs();
-    return specs;
+    static const QList<SingleTableSettings> lists = makeSettings();
+    return lists;
 }
 
-const SingleTableSpec *simpleListSpec(const QString &objectName)
+const SingleTableSettings *simpleListSettingsFor(const QString &objectName)
 {
-    for (const SingleTableSpec &s : simpleListSpecs())
+    for (const SingleTableSettings &s : simpleListSettings())
         if (s.objectName.compare(objectName, Qt::CaseInsensitive) == 0)
             return &s;
     return nullptr;

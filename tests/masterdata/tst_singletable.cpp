@@ -73,47 +73,47 @@ private slots:
     void simpleListCycle_data()
     {
         QTest::addColumn<QString>("window");
-        for (const SingleTableSpec &s : simpleListSpecs())
+        for (const SingleTableSettings &s : simpleListSettings())
             QTest::newRow(qPrintable(s.objectName)) << s.objectName;
     }
     void simpleListCycle()
     {
         QFETCH(QString, window);
-        const SingleTableSpec &spec = *simpleListSpec(window);
+        const SingleTableSettings &settings = *simpleListSettingsFor(window);
         sdtest::ScriptedMessageBoxes boxes;
-        TFormSimpleList w(&m_ctx, spec);
+        TFormSimpleList w(&m_ctx, settings);
         w.show();
         QApplication::setActiveWindow(&w);
         QCOMPARE(m_secured, QStringList{window});
-        QCOMPARE(w.windowTitle(), spec.caption);
+        QCOMPARE(w.windowTitle(), settings.caption);
         QVERIFY(w.dataSet()->isOpen());
         checkToolbar(w, false);
-        for (const QString &hidden : spec.hiddenButtons)
+        for (const QString &hidden : settings.hiddenButtons)
             QVERIFY(w.button(hidden)->isHidden());
 
         // New: key and code from GETKEYVALUE00, the operator may change the code, the key stays.
         click(w, "ToolButtonNEW");
         QCOMPARE(w.dataSet()->state(), DataSetState::Insert);
         checkToolbar(w, true);
-        const QString key = w.dataSet()->text(spec.keyField);
+        const QString key = w.dataSet()->text(settings.keyField);
         QCOMPARE(key.size(), 2);
         QCOMPARE(w.dataSet()->text("CODE"), key);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.codeEdit()));
         w.dataSet()->setValue("CODE", "A1");
-        w.dataSet()->setValue(spec.nameField, "第一");
+        w.dataSet()->setValue(settings.nameField, "第一");
         click(w, "ToolButtonSAVE");
         QCOMPARE(w.dataSet()->state(), DataSetState::Browse);
         checkToolbar(w, false);
-        const QString table = spec.keyTable.toUpper();
-        QCOMPARE(db()->scalar("select CODE from " + table + " where " + spec.keyField + " = :K", {{"K", key}}).toString(),
+        const QString table = settings.keyTable.toUpper();
+        QCOMPARE(db()->scalar("select CODE from " + table + " where " + settings.keyField + " = :K", {{"K", key}}).toString(),
                  QString("A1"));
 
         // Edit then cancel: nothing written.
         click(w, "ToolButtonEDIT");
         QCOMPARE(w.dataSet()->state(), DataSetState::Edit);
-        w.dataSet()->setValue(spec.nameField, "改过");
+        w.dataSet()->setValue(settings.nameField, "改过");
         click(w, "ToolButtonCANCEL");
-        QCOMPARE(w.dataSet()->text(spec.nameField), QString("第一"));
+        QCOMPARE(w.dataSet()->text(settings.nameField), QString("第一"));
 
         // Save while browsing does nothing; a click saves the record unchanged.
         click(w, "ToolButtonSAVE");
@@ -143,7 +143,7 @@ private slots:
     void failuresAreShownAndStateKept()
     {
         sdtest::ScriptedMessageBoxes boxes;
-        TFormSimpleList w(&m_ctx, *simpleListSpec("FormUNIT"));
+        TFormSimpleList w(&m_ctx, *simpleListSettingsFor("FormUNIT"));
         w.show();
         // The first key GETKEYVALUE00 gives is taken already: the save fails with the database's
         // message and the record stays in insert state with what was typed.
@@ -176,9 +176,9 @@ private slots:
     void tableThatCannotOpen()
     {
         sdtest::ScriptedMessageBoxes boxes;
-        SingleTableSpec spec = *simpleListSpec("FormBUMEN");
+        SingleTableSettings settings = *simpleListSettingsFor("FormBUMEN");
         db()->execute("drop table BUMEN");
-        TFormSimpleList w(&m_ctx, spec);
+        TFormSimpleList w(&m_ctx, settings);
         boxes.expectEnding(" ESqlSyntaxError");
         w.show();
         QVERIFY(!w.dataSet()->isOpen());
@@ -199,7 +199,7 @@ private slots:
         int previews = 0;
         sd::report::hooks().showError = [&](const QString &t) { errors << t; };
         sd::report::hooks().preview = [&](const sd::report::Document &, QWidget *) { ++previews; };
-        TFormSimpleList w(&m_ctx, *simpleListSpec("FormUNIT"));
+        TFormSimpleList w(&m_ctx, *simpleListSettingsFor("FormUNIT"));
         w.show();
         click(w, "ToolButtonPRINT");
         sd::report::resetHooks();
@@ -211,7 +211,7 @@ private slots:
     void enterMovesOn()
     {
         sdtest::ScriptedMessageBoxes boxes;
-        TFormSimpleList w(&m_ctx, *simpleListSpec("FormUNIT"));
+        TFormSimpleList w(&m_ctx, *simpleListSettingsFor("FormUNIT"));
         w.show();
         QApplication::setActiveWindow(&w);
         click(w, "ToolButtonNEW");

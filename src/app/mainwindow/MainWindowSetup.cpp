@@ -9,8 +9,8 @@ using masterdata::AppContext;
 
 void registerWorkWindows(WindowRegistry &registry, AppContext *ctx)
 {
-    for (const masterdata::SingleTableSpec &spec : masterdata::simpleListSpecs()) {
-        const masterdata::SingleTableSpec s = spec;
+    for (const masterdata::SingleTableSettings &settings : masterdata::simpleListSettings()) {
+        const masterdata::SingleTableSettings s = settings;
         registry.addWindow(s.objectName, WindowKind::MdiChild,
                            [ctx, s](QWidget *) { return new masterdata::TFormSimpleList(ctx, s); });
     }

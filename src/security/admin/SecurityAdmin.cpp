@@ -25,14 +25,14 @@
 
 namespace sd::securityadmin {
 
-using masterdata::SingleTableSpec;
+using masterdata::SingleTableSettings;
 using services::Dialog;
 
 // ---------------------------------------------------------------- operators
 
-static SingleTableSpec usersSpec()
+static SingleTableSettings usersSettings()
 {
-    SingleTableSpec s;
+    SingleTableSettings s;
     s.objectName = QStringLiteral("FormUSERS");
     s.caption = QStringLiteral("用户资料");
     s.sql = QStringLiteral("select * from USERS order by USERID");
@@ -49,7 +49,7 @@ static SingleTableSpec usersSpec()
     return s;
 }
 
-TFormUSERS::TFormUSERS(AppContext *context, QWidget *parent) : TFormSingleTable(context, usersSpec(), parent)
+TFormUSERS::TFormUSERS(AppContext *context, QWidget *parent) : TFormSingleTable(context, usersSettings(), parent)
 {
     codeEdit()->setAlwaysReadOnly(true);
     remarkLabel()->hide();
@@ -153,9 +153,9 @@ const Kind kKinds[] = {{"E", "编辑"}, {"J", "记帐"}, {"C", "取消记帐"}, 
 
 } // namespace
 
-static SingleTableSpec rightsSpec()
+static SingleTableSettings rightsSettings()
 {
-    SingleTableSpec s;
+    SingleTableSettings s;
     s.objectName = QStringLiteral("FormUSERSSecurity");
     s.caption = QStringLiteral("用户授权");
     s.sql = QStringLiteral(" select * from Users ORDER BY USERID");
@@ -173,7 +173,7 @@ static SingleTableSpec rightsSpec()
 }
 
 TFormUSERSSecurity::TFormUSERSSecurity(AppContext *context, QWidget *parent)
-    : TFormSingleTable(context, rightsSpec(), parent)
+    : TFormSingleTable(context, rightsSettings(), parent)
 {
     // LOOK_Security: the function names.
     try {
