@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
+#include <QScreen>
 
 namespace sd::masterdata {
 
@@ -32,6 +33,11 @@ void TFormRoot::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
+    // A window of its own opens in the middle of the screen.
+    if (isWindow()) {
+        if (QScreen *screen = this->screen())
+            move(screen->availableGeometry().center() - rect().center());
+    }
     if (m_ctx && m_ctx->applySecurity) {
         try {
             m_ctx->applySecurity(this);
