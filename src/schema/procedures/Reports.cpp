@@ -52,16 +52,19 @@ QVariantMap rangeParams(const Range &r)
 }
 
 // Rows (GOODSID, BQ, BA) whose sums per goods are the balance before the range's first day.
-// storeCond restricts a table aliased I or F to the reported stores.
-QString openingRowsSql(const QString &storeCondI, const QString &storeCondF)
+// storeCond restricts a table aliased I or F to the reported stores; a goods filter (on GOODS
+// as G) is applied inside each part, so one goods reads only its own rows.
+QString openingRowsSql(const QString &storeCondI, const QString &storeCondF, const GoodsFilter &f)
 {
+    const QString joinI = f.any() ? QStringLiteral(" JOIN GOODS G ON G.GOODSID = I.GOODSID") : QString();
+    const QString joinF = f.any() ? QStringLiteral(" JOIN GOODS G ON G.GOODSID = F.GOODSID") : QString();
     return QStringLiteral(
-               "SELECT I.GOODSID, I.QUANTITY AS BQ, I.AMT AS BA FROM GOODSINIT I WHERE I.YYYYMM = :RP%1 "
-               "UNION ALL SELECT F.GOODSID, F.INOUTFLAG * F.QUANTITY, F.INOUTFLAG * F.AMT FROM DETAILBILLFLOW F "
-               "WHERE F.YYYYMM >= :RP AND F.YYYYMM <= :RO AND F.BILLDATE < :RB%2 "
-               "UNION ALL SELECT F.GOODSID, -F.INOUTFLAG * F.QUANTITY, -F.INOUTFLAG * F.AMT FROM DETAILBILLFLOW F "
-               "WHERE F.BILLDATE >= :RB AND F.YYYYMM >= :RF AND F.YYYYMM < :RP%2")
-        .arg(storeCondI, storeCondF);
+               "SELECT I.GOODSID, I.QUANTITY AS BQ, I.AMT AS BA FROM GOODSINIT I%3 WHERE I.YYYYMM = :RP%1%5 "
+               "UNION ALL SELECT F.GOODSID, F.INOUTFLAG * F.QUANTITY, F.INOUTFLAG * F.AMT FROM DETAILBILLFLOW F%4 "
+               "WHERE F.YYYYMM >= :RP AND F.YYYYMM <= :RO AND F.BILLDATE < :RB%2%5 "
+               "UNION ALL SELECT F.GOODSID, -F.INOUTFLAG * F.QUANTITY, -F.INOUTFLAG * F.AMT FROM DETAILBILLFLOW F%4 "
+               "WHERE F.BILLDATE >= :RB AND F.YYYYMM >= :RF AND F.YYYYMM < :RP%2%5")
+        .arg(storeCondI, storeCondF, joinI, joinF, f.sql());
 }
 
 struct GoodsSummary {
@@ -94,9 +97,10 @@ QList<GoodsSummary> summaryByGoods(Connection &c, const Range &r, const QString 
         "UNION ALL SELECT F.GOODSID, 0.0, 0.0, "
         "CASE WHEN F.INOUTFLAG > 0 THEN F.QUANTITY ELSE 0.0 END, CASE WHEN F.INOUTFLAG > 0 THEN F.AMT ELSE 0.0 END, "
         "CASE WHEN F.INOUTFLAG < 0 THEN F.QUANTITY ELSE 0.0 END, CASE WHEN F.INOUTFLAG < 0 THEN F.AMT ELSE 0.0 END "
-        "FROM DETAILBILLFLOW F WHERE F.BILLDATE >= :RB AND F.BILLDATE <= :RE AND F.YYYYMM >= :RF AND F.YYYYMM <= :RO%2%3"
-        ") X LEFT JOIN GOODS G ON G.GOODSID = X.GOODSID WHERE 1 = 1%4 GROUP BY X.GOODSID, G.LCODE ORDER BY X.GOODSID")
-        .arg(openingRowsSql(storeI, storeF), storeF, withTransfers ? QString() : inside, f.sql());
+        "FROM DETAILBILLFLOW F%4 WHERE F.BILLDATE >= :RB AND F.BILLDATE <= :RE AND F.YYYYMM >= :RF AND F.YYYYMM <= :RO%2%3%5"
+        ") X LEFT JOIN GOODS G ON G.GOODSID = X.GOODSID GROUP BY X.GOODSID, G.LCODE ORDER BY X.GOODSID")
+        .arg(openingRowsSql(storeI, storeF, f), storeF, withTransfers ? QString() : inside,
+             f.any() ? QStringLiteral(" JOIN GOODS G ON G.GOODSID = F.GOODSID") : QString(), f.sql());
     QList<GoodsSummary> out;
     QSqlQuery q = c.exec(sql, p);
     while (q.next()) {
@@ -206,8 +210,8 @@ void procDetail(ProcedureCall &call)
     QMap<QString, Opening> opening;
     {
         QSqlQuery q = c.exec(QStringLiteral("SELECT O.GOODSID, G.UNIT, SUM(O.BQ), SUM(O.BA) FROM (%1) O JOIN GOODS G ON G.GOODSID = O.GOODSID "
-                                            "WHERE 1 = 1%2 GROUP BY O.GOODSID, G.UNIT")
-                                 .arg(openingRowsSql(storeI, storeF), f.sql()), p);
+                                            "GROUP BY O.GOODSID, G.UNIT")
+                                 .arg(openingRowsSql(storeI, storeF, f)), p);
         while (q.next()) {
             Opening &o = opening[q.value(0).toString()];
             o.unit = q.value(1).toString();
