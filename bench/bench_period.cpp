@@ -1,0 +1,347 @@
+// Period benchmark, run by hand (never part of the test suite).
+//
+//   bench_period [--engines sqlite,postgresql] [--goods N] [--history 100000,1000000] [--month M]
+//                [--reps R] [--dir <data folder>] [--pg "<server items>"]
+//
+// For each engine and each history size it makes an account set whose earlier periods hold that
+// many journal rows (written set-based, with the open period's opening balances computed from
+// them), then books one open month of about M journal rows through STORE_Tally (the same bills in
+// every set). In interleaved repetitions it times, each beside its bare baseline on the same
+// engine in the same run:
+//   STOREYYYYMMDD over the month        / GROUP BY of the month's journal + read of the openings
+//   STOREINOUTMXBREP for one goods      / index range scan of that goods' journal rows
+//   SM_DataToNext (undone untimed)      / INSERT ... SELECT of the period's balance rows
+//   STORE_Calculate_Aprice, moving and monthly average (issue costs disturbed untimed first, so
+//   every issue line is rewritten)      / ordered scan of the month's journal + set-based UPDATE
+//                                         of its issue rows
+// and prints medians, ratios and the growth from the smallest to the largest history.
+#include "db/Connection.h"
+#include "db/StoredProc.h"
+#include "schema/AccountSet.h"
+#include "schema/procedures/Procedures.h"
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <map>
+
+using sd::db::Connection;
+
+namespace {
+
+const QString kPeriod = QStringLiteral("202401");
+
+QString pad(qint64 n, int width) { return QStringLiteral("%1").arg(n, width, 10, QLatin1Char('0')); }
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+double timeMs(const std::function<void()> &fn)
+{
+    QElapsedTimer t;
+    t.start();
+    fn();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+QVariantMap callProc(Connection &c, const QString &name, const QVariantMap &params, int *rows = nullptr)
+{
+    sd::db::StoredProc p(&c);
+    p.setProcedureName(name);
+    for (auto it = params.constBegin(); it != params.constEnd(); ++it)
+        p.setParam(it.key(), it.value());
+    p.execProc();
+    if (rows)
+        *rows = p.result()->isOpen() ? p.result()->recordCount() : 0;
+    return p.outputs();
+}
+
+int readAll(Connection &c, const QString &sql, const QVariantMap &params = {})
+{
+    QSqlQuery q = c.exec(sql, params);
+    int n = 0;
+    while (q.next())
+        ++n;
+    return n;
+}
+
+// An account set started in 201901, with `history` journal rows spread over the 60 periods
+// before 202401, and 202401 open with the closing of that history as its opening.
+std::unique_ptr<Connection> makeAccountSet(const QString &server, const QString &code, int goods, qint64 history)
+{
+    sd::schema::AccountSetOptions o;
+    o.code = code;
+    o.name = QStringLiteral("bench");
+    sd::schema::createAccountSet(server, o);
+    auto c = std::make_unique<Connection>(sd::schema::accountConnectionString(server, o.code));
+    c->open();
+    c->beginTrans();
+    c->execute(QStringLiteral("UPDATE ACCINFO SET STATUS = 1, STARTDATE = '2019-01-01'"));
+    c->execute(QStringLiteral("UPDATE ACCOPTIONS SET optionvalue = :P WHERE optionname = 'YYYYMM'"), {{QStringLiteral("P"), kPeriod}});
+    c->execute(QStringLiteral("INSERT INTO ACCOPTIONS (optionname, optionvalue) VALUES ('STARTYYYYMM', '201901')"));
+    c->execute(QStringLiteral("INSERT INTO STORE (STOREID, CODE, STORENAME) VALUES ('01', '01', 'A'), ('02', '02', 'B')"));
+    c->execute(QStringLiteral("INSERT INTO HUOJIA (HUOJIAID, CODE) VALUES ('H1', 'H1'), ('H2', 'H2')"));
+    for (int g = 0; g < goods; ++g)
+        c->execute(QStringLiteral("INSERT INTO GOODS (GoodsID, CODE, NAME, INF_COSTINGTYPEID, APRICE) VALUES (:G, :G, :G, 1, 10)"),
+                   {{QStringLiteral("G"), QStringLiteral("G") + pad(g, 6)}});
+    // The history: receipts and issues at 10 over 60 months (2019-01 .. 2023-12).
+    const QString month = QStringLiteral("((S.N / 7) % 60)");
+    const QString period = QStringLiteral("CAST(2019 + %1 / 12 AS VARCHAR(4)) || SUBSTR(CAST(101 + %1 % 12 AS VARCHAR(3)), 2)").arg(month);
+    const QString date = c->isPostgres() ? QStringLiteral("CAST(%1 || '-' || SUBSTR(CAST(101 + %2 % 12 AS VARCHAR(3)), 2) || '-15' AS DATE)")
+                                               .arg(QStringLiteral("CAST(2019 + %1 / 12 AS VARCHAR(4))").arg(month), month)
+                                         : QStringLiteral("CAST(2019 + %1 / 12 AS VARCHAR(4)) || '-' || SUBSTR(CAST(101 + %1 % 12 AS VARCHAR(3)), 2) || '-15'")
+                                               .arg(month);
+    c->execute(QStringLiteral(
+        "WITH RECURSIVE S(N) AS (SELECT 1 UNION ALL SELECT N + 1 FROM S WHERE N < :H) "
+        "INSERT INTO DETAILBILLFLOW (DETAILBILLFLOWID, YYYYMM, BILLTABLE, BILLID, BILLTYPE, BILLCODE, BILLDATE, ITEMNO, GOODSID, "
+        "STOREID, HUOJIAID, INOUTFLAG, QUANTITY, PRICE, AMT) "
+        "SELECT CAST(100000000000 + S.N AS VARCHAR(20)), %1, 'STOREQTRKM', 'H' || CAST(S.N / 100 AS VARCHAR(20)), 9, 'HIST', %2, "
+        "CAST(S.N AS VARCHAR(20)), 'G' || SUBSTR(CAST(1000000 + S.N % :G AS VARCHAR(8)), 2), "
+        "CASE WHEN (S.N / 3) % 2 = 0 THEN '01' ELSE '02' END, CASE WHEN (S.N / 5) % 2 = 0 THEN 'H1' ELSE 'H2' END, "
+        "CASE WHEN S.N % 3 = 0 THEN -1 ELSE 1 END, 1 + S.N % 5, 10, 10 * (1 + S.N % 5) FROM S").arg(period, date),
+               {{QStringLiteral("H"), history}, {QStringLiteral("G"), goods}});
+    c->execute(QStringLiteral("INSERT INTO KEYVALUETABLE (TABLENAME, KEYVALUE, KEYVALUE00) VALUES ('DETAILBILLFLOW', 200000000000, 0) "
+                              "ON CONFLICT (TABLENAME) DO UPDATE SET KEYVALUE = excluded.KEYVALUE"));
+    // The open period opens with the history's closing; 202312 holds the same cost rows.
+    c->execute(QStringLiteral("INSERT INTO GOODSINIT (YYYYMM, STOREID, HUOJIAID, GOODSID, QUANTITY, AMT) SELECT :P, STOREID, HUOJIAID, "
+                              "GOODSID, SUM(INOUTFLAG * QUANTITY), SUM(INOUTFLAG * AMT) FROM DETAILBILLFLOW GROUP BY STOREID, HUOJIAID, GOODSID"),
+               {{QStringLiteral("P"), kPeriod}});
+    c->execute(QStringLiteral("INSERT INTO STOCKBALANCE (YYYYMM, STOREID, HUOJIAID, GOODSID, QUANTITY, AMT) "
+                              "SELECT YYYYMM, STOREID, HUOJIAID, GOODSID, QUANTITY, AMT FROM GOODSINIT"));
+    for (const QString &p : {QStringLiteral("202312"), kPeriod}) {
+        const QVariantMap pp{{QStringLiteral("P"), p}, {QStringLiteral("O"), kPeriod}};
+        c->execute(QStringLiteral("INSERT INTO COSTBALANCE (YYYYMM, GOODSID, STOREID, QUANTITY, AMT, APRICE) SELECT :P, GOODSID, STOREID, "
+                                  "SUM(QUANTITY), SUM(AMT), 10 FROM GOODSINIT WHERE YYYYMM = :O GROUP BY GOODSID, STOREID"), pp);
+        c->execute(QStringLiteral("INSERT INTO COSTBALANCE (YYYYMM, GOODSID, STOREID, QUANTITY, AMT, APRICE) SELECT :P, GOODSID, '0000', "
+                                  "SUM(QUANTITY), SUM(AMT), 10 FROM GOODSINIT WHERE YYYYMM = :O GROUP BY GOODSID"), pp);
+    }
+    c->commit();
+    c->execute(QStringLiteral("ANALYZE"));
+    return c;
+}
+
+// The open month: inbound and outbound bills of up to 1,000 lines, alternating, over the days of
+// the month, tallied; a transfer bill among them. The same seed gives the same bills everywhere.
+void bookMonth(Connection &c, int goods, int rowsWanted)
+{
+    QRandomGenerator rng(7);
+    qint64 item = 1;
+    int rows = 0, bill = 0;
+    while (rows < rowsWanted) {
+        const int kind = bill % 5 == 4 ? 2 : bill % 2; // 0 inbound, 1 outbound, 2 transfer
+        const QString header = kind == 0 ? QStringLiteral("STOREQTRKM") : kind == 1 ? QStringLiteral("STOREQTCKM") : QStringLiteral("STORECKDBM");
+        QString lines = header;
+        lines.chop(1);
+        lines += QLatin1Char('D');
+        const int n = std::min(1000, std::min(goods, (rowsWanted - rows) / (kind == 2 ? 2 : 1) + 1));
+        const QString billId = QStringLiteral("M") + pad(++bill, 8);
+        const QString date = QStringLiteral("2024-01-%1").arg(2 + bill % 27, 2, 10, QLatin1Char('0'));
+        c.beginTrans();
+        c.execute(QStringLiteral("INSERT INTO %1 (BILLID, CODE, BILLDATE, YYYYMM) VALUES (:B, :B, :D, :P)").arg(header),
+                  {{QStringLiteral("B"), billId}, {QStringLiteral("D"), date}, {QStringLiteral("P"), kPeriod}});
+        QSqlQuery q(c.database());
+        q.prepare(QStringLiteral("INSERT INTO %1 (BILLID, ITEMNO, GOODSID, STOREID, HUOJIAID, QUANTITY, PRICE, INSTOREID, INHUOJIAID) "
+                                 "VALUES (:B, :I, :G, :S, :H, :Q, :P, :IS, :IH)").arg(lines));
+        const int offset = int(rng.bounded(quint32(goods)));
+        for (int i = 0; i < n; ++i) {
+            q.bindValue(QStringLiteral(":B"), billId);
+            q.bindValue(QStringLiteral(":I"), QStringLiteral("I") + pad(item++, 12));
+            q.bindValue(QStringLiteral(":G"), QStringLiteral("G") + pad((offset + i) % goods, 6));
+            q.bindValue(QStringLiteral(":S"), rng.bounded(2u) ? QStringLiteral("01") : QStringLiteral("02"));
+            q.bindValue(QStringLiteral(":H"), rng.bounded(2u) ? QStringLiteral("H1") : QStringLiteral("H2"));
+            q.bindValue(QStringLiteral(":Q"), kind == 0 ? double(5 + rng.bounded(20u)) : double(1 + rng.bounded(3u)));
+            q.bindValue(QStringLiteral(":P"), double(80 + rng.bounded(60u)) / 8.0);
+            q.bindValue(QStringLiteral(":IS"), kind == 2 ? QVariant(rng.bounded(2u) ? QStringLiteral("01") : QStringLiteral("02")) : QVariant());
+            q.bindValue(QStringLiteral(":IH"), kind == 2 ? QVariant(QStringLiteral("H1")) : QVariant());
+            if (!q.exec())
+                throw sd::db::DbError::fromSql(q.lastError(), c.isPostgres());
+        }
+        c.commit();
+        const QVariantMap out = callProc(c, QStringLiteral("STORE_Tally"), {{QStringLiteral("@BILLID"), billId}, {QStringLiteral("@TABLENAME"), header}});
+        if (out.value(QStringLiteral("@flagreturn00")).toInt() != 2)
+            throw std::runtime_error("a bill of the month was refused");
+        rows += kind == 2 ? 2 * n : n;
+    }
+}
+
+struct Figures {
+    std::map<QString, std::vector<double>> samples;
+    void add(const QString &k, double ms) { samples[k].push_back(ms); }
+    double med(const QString &k) const { auto it = samples.find(k); return it == samples.end() ? 0 : median(it->second); }
+};
+
+// Disturbs the costs of the month's issue rows (untimed), so that a recalculation has every issue
+// line to rewrite.
+void disturb(Connection &c)
+{
+    c.execute(QStringLiteral("UPDATE DETAILBILLFLOW SET PRICE = PRICE + 1, AMT = AMT + 1 WHERE YYYYMM = :P AND INOUTFLAG < 0"),
+              {{QStringLiteral("P"), kPeriod}});
+}
+
+void measureOnce(Connection &c, const QString &oneGoods, Figures &f)
+{
+    const QVariantMap pp{{QStringLiteral("P"), kPeriod}};
+    int rows = 0;
+    // 4. the stock summary over the month.
+    f.add(QStringLiteral("STOREYYYYMMDD"), timeMs([&] {
+        callProc(c, QStringLiteral("STOREYYYYMMDD"),
+                 {{QStringLiteral("@STOREID"), QStringLiteral("0000")}, {QStringLiteral("@Begin_Date"), QStringLiteral("2024-01-01")},
+                  {QStringLiteral("@End_date"), QStringLiteral("2024-01-31")}, {QStringLiteral("@YYYYMM"), kPeriod},
+                  {QStringLiteral("@DBFLAG"), 1}, {QStringLiteral("@LCODE"), QStringLiteral("GGGG")},
+                  {QStringLiteral("@GOODSCODE"), QStringLiteral("GGGG")}, {QStringLiteral("@GOODSNAME"), QStringLiteral("GGGG")},
+                  {QStringLiteral("@INF_COSTINGTYPEID"), 0}}, &rows);
+    }));
+    f.add(QStringLiteral("bare month group+openings"), timeMs([&] {
+        readAll(c, QStringLiteral("SELECT GOODSID, SUM(CASE WHEN INOUTFLAG > 0 THEN QUANTITY ELSE 0 END), SUM(CASE WHEN INOUTFLAG > 0 THEN AMT ELSE 0 END), "
+                                  "SUM(CASE WHEN INOUTFLAG < 0 THEN QUANTITY ELSE 0 END), SUM(CASE WHEN INOUTFLAG < 0 THEN AMT ELSE 0 END) "
+                                  "FROM DETAILBILLFLOW WHERE YYYYMM = :P GROUP BY GOODSID"), pp);
+        readAll(c, QStringLiteral("SELECT GOODSID, QUANTITY, AMT FROM GOODSINIT WHERE YYYYMM = :P"), pp);
+    }));
+    // 5. the stock detail of one goods.
+    f.add(QStringLiteral("STOREINOUTMXBREP 1 goods"), timeMs([&] {
+        callProc(c, QStringLiteral("STOREINOUTMXBREP"),
+                 {{QStringLiteral("@STOREID"), QStringLiteral("0000")}, {QStringLiteral("@Begin_Date"), QStringLiteral("2024-01-01")},
+                  {QStringLiteral("@End_date"), QStringLiteral("2024-01-31")}, {QStringLiteral("@LCODE"), QStringLiteral("GGGG")},
+                  {QStringLiteral("@GOODSCODE"), oneGoods}, {QStringLiteral("@GOODSNAME"), QStringLiteral("GGGG")},
+                  {QStringLiteral("@INF_COSTINGTYPEID"), 0}}, &rows);
+    }));
+    f.add(QStringLiteral("bare goods range scan"), timeMs([&] {
+        readAll(c, QStringLiteral("SELECT * FROM DETAILBILLFLOW WHERE GOODSID = :G AND YYYYMM = :P"),
+                {{QStringLiteral("G"), oneGoods}, {QStringLiteral("P"), kPeriod}});
+    }));
+    // 6. month-end, undone untimed.
+    f.add(QStringLiteral("SM_DataToNext"), timeMs([&] {
+        const QVariantMap out = callProc(c, QStringLiteral("SM_DataToNext"), {{QStringLiteral("@Current_YYYYMM"), kPeriod}});
+        if (out.value(QStringLiteral("@IsSuccess")).toInt() != 1)
+            throw std::runtime_error("month-end refused");
+    }));
+    if (callProc(c, QStringLiteral("SM_DataToNextDel"), {{QStringLiteral("@Current_YYYYMM"), QStringLiteral("202402")}})
+            .value(QStringLiteral("@IsSuccess")).toString() != QLatin1String("1"))
+        throw std::runtime_error("cancelling the month-end refused");
+    f.add(QStringLiteral("bare INSERT SELECT balances"), timeMs([&] {
+        c.beginTrans();
+        c.execute(QStringLiteral("INSERT INTO GOODSINIT (YYYYMM, STOREID, HUOJIAID, GOODSID, QUANTITY, AMT) "
+                                 "SELECT '999999', STOREID, HUOJIAID, GOODSID, QUANTITY, AMT FROM STOCKBALANCE WHERE YYYYMM = :P"), pp);
+        c.commit();
+    }));
+    c.execute(QStringLiteral("DELETE FROM GOODSINIT WHERE YYYYMM = '999999'"));
+    // 7. cost recalculation, moving and monthly average, against a scan plus a set-based update.
+    for (int method : {1, 3}) {
+        c.execute(QStringLiteral("UPDATE GOODS SET INF_COSTINGTYPEID = :M"), {{QStringLiteral("M"), method}});
+        disturb(c);
+        f.add(method == 1 ? QStringLiteral("recalc moving") : QStringLiteral("recalc monthly"), timeMs([&] {
+            const QVariantMap out = callProc(c, QStringLiteral("STORE_Calculate_Aprice"), {{QStringLiteral("@Curr_YYYYMM"), kPeriod}});
+            if (out.value(QStringLiteral("@flagreturn")).toInt() != 2)
+                throw std::runtime_error("recalculation refused");
+        }));
+    }
+    c.execute(QStringLiteral("UPDATE GOODS SET INF_COSTINGTYPEID = 1"));
+    f.add(QStringLiteral("bare scan+update"), timeMs([&] {
+        c.beginTrans();
+        readAll(c, QStringLiteral("SELECT * FROM DETAILBILLFLOW WHERE YYYYMM = :P ORDER BY DETAILBILLFLOWID"), pp);
+        c.execute(QStringLiteral("UPDATE DETAILBILLFLOW SET PRICE = PRICE + 0, AMT = AMT + 0 WHERE YYYYMM = :P AND INOUTFLAG < 0"), pp);
+        c.commit();
+    }));
+}
+
+struct Set {
+    qint64 history;
+    std::unique_ptr<Connection> c;
+    Figures f;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    sd::schema::registerProcedures();
+    QStringList engines{QStringLiteral("sqlite")};
+    int goods = 5000, reps = 5, month = 10000;
+    QList<qint64> history{100000, 1000000};
+    QString dir, pg = qEnvironmentVariable("STOCKDESK_TEST_PG");
+    if (!pg.isEmpty())
+        engines << QStringLiteral("postgresql");
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        const QString k = args.at(i), v = args.at(i + 1);
+        if (k == QLatin1String("--engines")) engines = v.split(QLatin1Char(','));
+        else if (k == QLatin1String("--goods")) goods = v.toInt();
+        else if (k == QLatin1String("--reps")) reps = v.toInt();
+        else if (k == QLatin1String("--month")) month = v.toInt();
+        else if (k == QLatin1String("--dir")) dir = v;
+        else if (k == QLatin1String("--pg")) pg = v;
+        else if (k == QLatin1String("--history")) {
+            history.clear();
+            for (const QString &h : v.split(QLatin1Char(',')))
+                history << h.toLongLong();
+        }
+    }
+    QTemporaryDir tmp;
+    if (dir.isEmpty())
+        dir = tmp.path();
+    const QString oneGoods = QStringLiteral("G") + pad(goods / 2, 6);
+    try {
+        for (const QString &engine : engines) {
+            const QString server = engine == QLatin1String("postgresql") ? QStringLiteral("Provider=PostgreSQL;") + pg
+                                                                         : QStringLiteral("Provider=SQLite;Data Source=") + dir;
+            std::vector<Set> sets;
+            for (qint64 h : history) {
+                Set s;
+                s.history = h;
+                QElapsedTimer fill;
+                fill.start();
+                s.c = makeAccountSet(server, QStringLiteral("benchperiod%1").arg(h), goods, h);
+                bookMonth(*s.c, goods, month);
+                std::fprintf(stderr, "%s: %lld history rows and the month booked in %.0f s\n", qPrintable(engine), h, fill.elapsed() / 1000.0);
+                sets.push_back(std::move(s));
+            }
+            for (int r = 0; r < reps; ++r)
+                for (Set &s : sets)
+                    measureOnce(*s.c, oneGoods, s.f);
+            std::printf("== %s: %d goods, 2 stores x 2 shelves, %d interleaved repetitions\n", qPrintable(engine), goods, reps);
+            for (Set &s : sets) {
+                const Figures &f = s.f;
+                std::printf("-- earlier history %lld journal rows; the month %lld journal rows, %lld balance rows\n", s.history,
+                            s.c->scalar(QStringLiteral("SELECT count(*) FROM DETAILBILLFLOW WHERE YYYYMM = :P"), {{QStringLiteral("P"), kPeriod}}).toLongLong(),
+                            s.c->scalar(QStringLiteral("SELECT count(*) FROM STOCKBALANCE WHERE YYYYMM = :P"), {{QStringLiteral("P"), kPeriod}}).toLongLong());
+                for (const auto &[k, v] : f.samples)
+                    std::printf("   %-30s median %9.2f ms\n", qPrintable(k), median(v));
+                auto ratio = [&](const char *what, const char *a, const char *b, const char *goal) {
+                    const double d = f.med(QLatin1String(b));
+                    std::printf("   %-48s %7.2f   (goal %s)\n", what, d > 0 ? f.med(QLatin1String(a)) / d : 0.0, goal);
+                };
+                ratio("4 STOREYYYYMMDD / bare group + openings", "STOREYYYYMMDD", "bare month group+openings", "<= 2");
+                ratio("5 STOREINOUTMXBREP one goods / bare range scan", "STOREINOUTMXBREP 1 goods", "bare goods range scan", "<= 2");
+                ratio("6 SM_DataToNext / bare INSERT ... SELECT", "SM_DataToNext", "bare INSERT SELECT balances", "<= 2");
+                ratio("7 recalc moving / bare scan + update", "recalc moving", "bare scan+update", "<= 5");
+                ratio("7 recalc monthly / bare scan + update", "recalc monthly", "bare scan+update", "<= 3");
+            }
+            if (sets.size() >= 2) {
+                const Figures &lo = sets.front().f, &hi = sets.back().f;
+                std::printf("-- growth from %lld to %lld earlier journal rows (same run, interleaved; goal <= 1.2)\n",
+                            sets.front().history, sets.back().history);
+                for (const char *k : {"STOREYYYYMMDD", "STOREINOUTMXBREP 1 goods", "SM_DataToNext", "recalc moving", "recalc monthly",
+                                      "bare month group+openings", "bare goods range scan", "bare scan+update"})
+                    std::printf("   %-30s x %.2f\n", k, lo.med(QLatin1String(k)) > 0 ? hi.med(QLatin1String(k)) / lo.med(QLatin1String(k)) : 0.0);
+            }
+            std::fflush(stdout);
+        }
+    } catch (const sd::schema::AccountSetError &e) {
+        std::fprintf(stderr, "bench_period: %s\n", qPrintable(e.message()));
+        return 1;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "bench_period: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
