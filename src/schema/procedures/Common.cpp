@@ -176,7 +176,7 @@ BatchStatement::BatchStatement(Connection &c, const QString &head, const QString
     // QSQLITE binds each value by looking up every parameter name, which grows with the square
     // of the parameters per statement; SQLite has no round trips to save, so small statements win.
     if (!c.isPostgres())
-        m_perStatement = qMin(m_perStatement, qEnvironmentVariableIntValue("SD_SQLITE_BATCH") > 0 ? qEnvironmentVariableIntValue("SD_SQLITE_BATCH") : 8);
+        m_perStatement = qMin(m_perStatement, 8);
 }
 
 void BatchStatement::addRow(const QVariantList &values)
