@@ -260,8 +260,9 @@ CREATE TABLE DETAILBILLFLOW (
 CREATE INDEX IX_DETAILBILLFLOW_BILL ON DETAILBILLFLOW (BILLID, BILLTABLE);
 CREATE INDEX IX_DETAILBILLFLOW_GOODS ON DETAILBILLFLOW (GOODSID, YYYYMM, STOREID);
 CREATE INDEX IX_DETAILBILLFLOW_DATE ON DETAILBILLFLOW (YYYYMM, BILLDATE);
--- The date-range reports find bills dated outside their period through the date alone.
+-- The date-range reports find a date range, and one goods' date range, without reading history.
 CREATE INDEX IX_DETAILBILLFLOW_BILLDATE ON DETAILBILLFLOW (BILLDATE);
+CREATE INDEX IX_DETAILBILLFLOW_GOODSDATE ON DETAILBILLFLOW (GOODSID, BILLDATE);
 -- GOODSINIT: opening balance of a period per store, shelf and goods (written by account start
 -- and month-end).
 CREATE TABLE GOODSINIT (

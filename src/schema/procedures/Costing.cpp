@@ -338,12 +338,14 @@ void procRecalculate(ProcedureCall &call)
     }
     book.save();
 
-    Prepared flow(c, QStringLiteral("UPDATE DETAILBILLFLOW SET PRICE = :PR, AMT = :A WHERE DETAILBILLFLOWID = :I"));
-    QHash<QString, std::shared_ptr<Prepared>> lineUpdates;
+    BatchStatement flow(c, QStringLiteral("UPDATE DETAILBILLFLOW SET PRICE = V.column2, AMT = V.column3 FROM (VALUES "),
+                        QStringLiteral("(CAST(? AS VARCHAR(20)), CAST(? AS DOUBLE PRECISION), CAST(? AS DOUBLE PRECISION))"),
+                        QStringLiteral(") AS V WHERE DETAILBILLFLOW.DETAILBILLFLOWID = V.column1"));
+    QHash<QString, std::shared_ptr<BatchStatement>> lineUpdates;
     for (const FlowRow &r : rows) {
         if (r.newPrice == r.price && r.newAmt == r.amt)
             continue;
-        flow.bind(QStringLiteral("PR"), r.newPrice).bind(QStringLiteral("A"), r.newAmt).bind(QStringLiteral("I"), r.id).exec();
+        flow.addRow({r.id, r.newPrice, r.newAmt});
         if (r.kind != Kind::Issue && r.kind != Kind::Gain)
             continue;
         const BillTable *bt = billTableByHeader(r.table);
@@ -351,9 +353,15 @@ void procRecalculate(ProcedureCall &call)
             continue;
         auto &upd = lineUpdates[r.table];
         if (!upd)
-            upd = std::make_shared<Prepared>(c, QStringLiteral("UPDATE %1 SET APRICE = :AP WHERE ITEMNO = :I").arg(QLatin1String(bt->lines)));
-        upd->bind(QStringLiteral("AP"), r.newPrice).bind(QStringLiteral("I"), r.itemNo).exec();
+            upd = std::make_shared<BatchStatement>(
+                c, QStringLiteral("UPDATE %1 SET APRICE = V.column2 FROM (VALUES ").arg(QLatin1String(bt->lines)),
+                QStringLiteral("(CAST(? AS VARCHAR(20)), CAST(? AS DOUBLE PRECISION))"),
+                QStringLiteral(") AS V WHERE %1.ITEMNO = V.column1").arg(QLatin1String(bt->lines)));
+        upd->addRow({r.itemNo, r.newPrice});
     }
+    flow.flush();
+    for (const auto &upd : std::as_const(lineUpdates))
+        upd->flush();
     c.execute(QStringLiteral("UPDATE GOODS SET APRICE = (SELECT C.APRICE FROM COSTBALANCE C WHERE C.YYYYMM = :P AND C.STOREID = '0000' "
                              "AND C.GOODSID = GOODS.GOODSID) WHERE EXISTS (SELECT 1 FROM COSTBALANCE C WHERE C.YYYYMM = :P "
                              "AND C.STOREID = '0000' AND C.GOODSID = GOODS.GOODSID) AND EXISTS (SELECT 1 FROM DETAILBILLFLOW F "

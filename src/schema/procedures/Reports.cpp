@@ -7,6 +7,10 @@
 // on or after B (bills dated outside their period). The first two read only recent rows; the
 // third is found through the BILLDATE index. Journal rows before the first period (the initial
 // stock) are inside the first period's opening and never counted again.
+// Each part leaves the column it must not be found by wrapped in an expression ("|| ''"), so that
+// neither engine walks the index of the whole history: parts bounded by period go through
+// (YYYYMM, BILLDATE) or (GOODSID, YYYYMM, ...), parts bounded by date through BILLDATE or
+// (GOODSID, BILLDATE).
 #include "GoodsFilter.h"
 #include "Period.h"
 #include <QDate>
@@ -51,20 +55,70 @@ QVariantMap rangeParams(const Range &r)
             {QStringLiteral("RO"), r.open}, {QStringLiteral("RP"), r.base}};
 }
 
+// The goods a report reads. A selection of a few goods is resolved to their ids first, so that
+// every part of a report finds their rows through the goods indexes; a wider selection joins
+// GOODS (as G) in each part.
+struct GoodsScope {
+    GoodsFilter filter;
+    bool byIds = false;
+    QStringList ids;
+
+    QString join(const QString &alias) const
+    {
+        return !byIds && filter.any() ? QStringLiteral(" JOIN GOODS G ON G.GOODSID = %1.GOODSID").arg(alias) : QString();
+    }
+    QString cond(const QString &alias) const
+    {
+        if (!byIds)
+            return filter.sql();
+        if (ids.isEmpty())
+            return QStringLiteral(" AND 1 = 0");
+        QStringList marks;
+        for (int i = 0; i < ids.size(); ++i)
+            marks << QStringLiteral(":GS%1").arg(i);
+        return QStringLiteral(" AND %1.GOODSID IN (%2)").arg(alias, marks.join(QLatin1Char(',')));
+    }
+    QVariantMap params() const
+    {
+        if (!byIds)
+            return filter.params;
+        QVariantMap p;
+        for (int i = 0; i < ids.size(); ++i)
+            p.insert(QStringLiteral("GS%1").arg(i), ids.at(i));
+        return p;
+    }
+};
+
+GoodsScope goodsScope(Connection &c, const GoodsFilter &f)
+{
+    GoodsScope s;
+    s.filter = f;
+    if (!f.any())
+        return s;
+    QSqlQuery q = c.exec(QStringLiteral("SELECT G.GOODSID FROM GOODS G WHERE 1 = 1") + f.sql(), f.params);
+    QStringList ids;
+    while (q.next() && ids.size() <= 200)
+        ids << q.value(0).toString();
+    if (ids.size() <= 200) {
+        s.byIds = true;
+        s.ids = ids;
+    }
+    return s;
+}
+
 // Rows (GOODSID, BQ, BA) whose sums per goods are the balance before the range's first day.
 // storeCond restricts a table aliased I or F to the reported stores; a goods filter (on GOODS
 // as G) is applied inside each part, so one goods reads only its own rows.
-QString openingRowsSql(const QString &storeCondI, const QString &storeCondF, const GoodsFilter &f)
+QString openingRowsSql(const QString &storeCondI, const QString &storeCondF, const GoodsScope &g)
 {
-    const QString joinI = f.any() ? QStringLiteral(" JOIN GOODS G ON G.GOODSID = I.GOODSID") : QString();
-    const QString joinF = f.any() ? QStringLiteral(" JOIN GOODS G ON G.GOODSID = F.GOODSID") : QString();
     return QStringLiteral(
                "SELECT I.GOODSID, I.QUANTITY AS BQ, I.AMT AS BA FROM GOODSINIT I%3 WHERE I.YYYYMM = :RP%1%5 "
                "UNION ALL SELECT F.GOODSID, F.INOUTFLAG * F.QUANTITY, F.INOUTFLAG * F.AMT FROM DETAILBILLFLOW F%4 "
-               "WHERE F.YYYYMM >= :RP AND F.YYYYMM <= :RO AND F.BILLDATE < :RB%2%5 "
+               "WHERE F.YYYYMM >= :RP AND F.YYYYMM <= :RO AND F.BILLDATE || '' < :RB%2%6 "
                "UNION ALL SELECT F.GOODSID, -F.INOUTFLAG * F.QUANTITY, -F.INOUTFLAG * F.AMT FROM DETAILBILLFLOW F%4 "
-               "WHERE F.BILLDATE >= :RB AND F.YYYYMM >= :RF AND F.YYYYMM < :RP%2%5")
-        .arg(storeCondI, storeCondF, joinI, joinF, f.sql());
+               "WHERE F.BILLDATE >= :RB AND F.YYYYMM || '' >= :RF AND F.YYYYMM || '' < :RP%2%6")
+        .arg(storeCondI, storeCondF, g.join(QStringLiteral("I")), g.join(QStringLiteral("F")), g.cond(QStringLiteral("I")),
+             g.cond(QStringLiteral("F")));
 }
 
 struct GoodsSummary {
@@ -80,8 +134,9 @@ struct GoodsSummary {
 // receipts and issues (they cancel out in the balances anyway).
 QList<GoodsSummary> summaryByGoods(Connection &c, const Range &r, const QString &store, bool withTransfers, const GoodsFilter &f)
 {
+    const GoodsScope g = goodsScope(c, f);
     QVariantMap p = rangeParams(r);
-    p.insert(f.params);
+    p.insert(g.params());
     QString storeI, storeF, inside;
     if (isAllStores(store)) {
         inside = QStringLiteral(" AND F.BILLTABLE <> '%1'").arg(kTransferTable);
@@ -97,10 +152,10 @@ QList<GoodsSummary> summaryByGoods(Connection &c, const Range &r, const QString 
         "UNION ALL SELECT F.GOODSID, 0.0, 0.0, "
         "CASE WHEN F.INOUTFLAG > 0 THEN F.QUANTITY ELSE 0.0 END, CASE WHEN F.INOUTFLAG > 0 THEN F.AMT ELSE 0.0 END, "
         "CASE WHEN F.INOUTFLAG < 0 THEN F.QUANTITY ELSE 0.0 END, CASE WHEN F.INOUTFLAG < 0 THEN F.AMT ELSE 0.0 END "
-        "FROM DETAILBILLFLOW F%4 WHERE F.BILLDATE >= :RB AND F.BILLDATE <= :RE AND F.YYYYMM >= :RF AND F.YYYYMM <= :RO%2%3%5"
+        "FROM DETAILBILLFLOW F%4 WHERE F.BILLDATE >= :RB AND F.BILLDATE <= :RE AND F.YYYYMM || '' >= :RF AND F.YYYYMM || '' <= :RO%2%3%5"
         ") X LEFT JOIN GOODS G ON G.GOODSID = X.GOODSID GROUP BY X.GOODSID, G.LCODE ORDER BY X.GOODSID")
-        .arg(openingRowsSql(storeI, storeF, f), storeF, withTransfers ? QString() : inside,
-             f.any() ? QStringLiteral(" JOIN GOODS G ON G.GOODSID = F.GOODSID") : QString(), f.sql());
+        .arg(openingRowsSql(storeI, storeF, g), storeF, withTransfers ? QString() : inside, g.join(QStringLiteral("F")),
+             g.cond(QStringLiteral("F")));
     QList<GoodsSummary> out;
     QSqlQuery q = c.exec(sql, p);
     while (q.next()) {
@@ -196,9 +251,9 @@ void procDetail(ProcedureCall &call)
     Connection &c = call.connection();
     const Range r = dateRange(call);
     const QString store = textParam(call, QStringLiteral("@STOREID"));
-    const GoodsFilter f = goodsFilter(call, true);
+    const GoodsScope g = goodsScope(c, goodsFilter(call, true));
     QVariantMap p = rangeParams(r);
-    p.insert(f.params);
+    p.insert(g.params());
     QString storeI, storeF;
     if (!isAllStores(store)) {
         storeI = QStringLiteral(" AND I.STOREID = :S");
@@ -211,7 +266,7 @@ void procDetail(ProcedureCall &call)
     {
         QSqlQuery q = c.exec(QStringLiteral("SELECT O.GOODSID, G.UNIT, SUM(O.BQ), SUM(O.BA) FROM (%1) O JOIN GOODS G ON G.GOODSID = O.GOODSID "
                                             "GROUP BY O.GOODSID, G.UNIT")
-                                 .arg(openingRowsSql(storeI, storeF, f)), p);
+                                 .arg(openingRowsSql(storeI, storeF, g)), p);
         while (q.next()) {
             Opening &o = opening[q.value(0).toString()];
             o.unit = q.value(1).toString();
@@ -229,9 +284,9 @@ void procDetail(ProcedureCall &call)
     {
         QSqlQuery q = c.exec(QStringLiteral("SELECT F.GOODSID, G.UNIT, F.BILLCODE, F.BILLDATE, F.BILLID, F.BILLTYPE, F.INOUTFLAG, "
                                             "F.QUANTITY, F.PRICE, F.AMT FROM DETAILBILLFLOW F JOIN GOODS G ON G.GOODSID = F.GOODSID "
-                                            "WHERE F.BILLDATE >= :RB AND F.BILLDATE <= :RE AND F.YYYYMM >= :RF AND F.YYYYMM <= :RO%1%2 "
+                                            "WHERE F.BILLDATE >= :RB AND F.BILLDATE <= :RE AND F.YYYYMM || '' >= :RF AND F.YYYYMM || '' <= :RO%1%2 "
                                             "ORDER BY F.GOODSID, F.BILLDATE, F.DETAILBILLFLOWID")
-                                 .arg(storeF, f.sql()), p);
+                                 .arg(storeF, g.byIds ? g.cond(QStringLiteral("F")) : g.filter.sql()), p);
         while (q.next()) {
             Move m;
             m.goods = q.value(0).toString();
