@@ -360,11 +360,6 @@ void TFrmLogin::start()
     showPage(m_server);
 }
 
-int TFrmLogin::exec()
-{
-    return QDialog::exec();
-}
-
 void TFrmLogin::loadSettings()
 {
     if (!m_settings)

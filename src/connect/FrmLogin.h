@@ -42,7 +42,6 @@ public:
     // What the window does when it is shown: today's date, the banner, the settings, the
     // server page. Throws when the settings database cannot be opened.
     void start();
-    int exec() override;
 
     QString currentPage() const;  // object name of the page shown
     int attempts() const { return m_attempts; }
