@@ -10,6 +10,15 @@
 
 namespace sd::app {
 
+namespace {
+StockAlarmFactory g_stockAlarm;
+}
+
+void SetStockAlarmFactory(StockAlarmFactory factory)
+{
+    g_stockAlarm = std::move(factory);
+}
+
 void FillSystemInfo()
 {
     security::TVeltroADOSecurity &sec = DmData->VeltroADOSecurity1;
@@ -63,7 +72,13 @@ int RunStockDesk(TStockDeskApplication &app, security::TVeltroADOSecurity::Login
     context.applySecurity = [&data](QWidget *window) { data.VeltroADOSecurity1.ApplySecurity(window); };
     context.refreshLookups = [&data] { data.RefreshLookups(); };
     context.changePassword = [&data] { data.VeltroADOSecurity1.ChangePassword(); };
-    mainwindow::ShowMainWindow(&context);
+    QWidget *main = mainwindow::ShowMainWindow(&context);
+    if (g_stockAlarm && data.HasStockAlarm()) {
+        if (QWidget *alarm = g_stockAlarm(main)) {
+            alarm->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+            alarm->show();
+        }
+    }
     const int rc = app.exec();
     security::TVeltroADOSecurity::setLoginRunner(nullptr);
     return rc;

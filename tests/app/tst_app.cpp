@@ -279,6 +279,47 @@ private slots:
         QVERIFY(boxes.allShown());
     }
 
+    void stockAlarmWindowAtStart()
+    {
+        AccountSet acct("sqlite");
+        Connection c(acct.cs);
+        c.open();
+        int created = 0;
+        bool onTop = false;
+        SetStockAlarmFactory([&](QWidget *main) {
+            ++created;
+            auto *w = new QWidget(main, Qt::Window);
+            w->setObjectName("DLGFormSTORELEDGER_BJ");
+            w->setAttribute(Qt::WA_DeleteOnClose);
+            return w;
+        });
+        auto run = [&] {
+            sdtest::ScriptedMessageBoxes boxes;
+            boxes.expect(QStringLiteral("确定要退出系统吗？"), QMessageBox::Yes);
+            QTimer::singleShot(0, [&] {
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (w->objectName() == QLatin1String("DLGFormSTORELEDGER_BJ") && w->isVisible())
+                        onTop = w->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (w->objectName() == QLatin1String("FrmMain") && w->isVisible())
+                        w->close();
+            });
+            return RunStockDesk(*static_cast<TStockDeskApplication *>(qApp), [&](sd::security::TVeltroADOSecurity &sec) {
+                sec.LinkStr = acct.cs;
+                sec.UserID = "0001";
+                sec.SYSDATE = QDate::currentDate();
+                return true;
+            });
+        };
+        QCOMPARE(run(), 0);
+        QCOMPARE(created, 0); // nothing outside its limits
+        c.execute("INSERT INTO GOODS (GoodsID, CODE, NAME, DOWNQty) VALUES ('G1', 'G1', '螺丝', 10)");
+        QCOMPARE(run(), 0);
+        QCOMPARE(created, 1);
+        QVERIFY(onTop);
+        SetStockAlarmFactory({});
+    }
+
     void unreachableAccountSetStopsStartUp()
     {
         sdtest::ScriptedMessageBoxes boxes;
