@@ -7,6 +7,15 @@ TDmData *DmData = nullptr;
 TSystemInfo SystemInfo;
 
 namespace {
+PickDialogFactory g_pickDialogs;
+}
+
+void SetPickDialogFactory(PickDialogFactory factory)
+{
+    g_pickDialogs = std::move(factory);
+}
+
+namespace {
 void define(db::DataSet &ds, db::Connection *c, const char *name, const QString &sql)
 {
     ds.setConnection(c);
@@ -218,6 +227,58 @@ bool TDmData::IsQueryEmpty(const QString &sql)
     AqryPublic.setSql(sql);
     AqryPublic.open();
     return AqryPublic.isEmpty();
+}
+
+bool TDmData::pick(const QString &kind, const QString &caption, const QString &sql, const QString &keyField,
+                   db::DataSet &query, const QString &field)
+{
+    std::unique_ptr<PickDialog> dlg = g_pickDialogs ? g_pickDialogs(kind) : nullptr;
+    if (!dlg || !dlg->exec(caption, sql))
+        return false;
+    const QVariant key = dlg->currentValue(keyField);
+    if (key.isNull()) {
+        // An empty list: the edit waiting for the key is given up.
+        query.cancel();
+        return false;
+    }
+    query.setValue(field, key);
+    return true;
+}
+
+bool TDmData::PickStore(db::DataSet &q, const QString &f)
+{
+    return pick(QStringLiteral("Store"), QStringLiteral("请选择仓库"), QStringLiteral(" SELECT * from STORE ORDER BY  CODE "),
+                QStringLiteral("STOREID"), q, f);
+}
+
+bool TDmData::PickRukuType(db::DataSet &q, const QString &f)
+{
+    return pick(QStringLiteral("RukuType"), QStringLiteral("请选择入库类别"), QStringLiteral(" SELECT * from RUKUTYPE ORDER BY CODE"),
+                QStringLiteral("RUKUTYPEID"), q, f);
+}
+
+bool TDmData::PickChukuType(db::DataSet &q, const QString &f)
+{
+    return pick(QStringLiteral("ChukuType"), QStringLiteral("请选择出库类别"),
+                QStringLiteral(" SELECT * from CHUKUTYPE  ORDER BY CODE"), QStringLiteral("CHUKUTYPEID"), q, f);
+}
+
+bool TDmData::PickGoodsType(db::DataSet &q, const QString &f)
+{
+    return pick(QStringLiteral("GoodsType"), QStringLiteral("请选择货品类别"),
+                QStringLiteral(" SELECT * from GoodsType  order by lcode  "), QStringLiteral("LCODE"), q, f);
+}
+
+bool TDmData::PickVendor(db::DataSet &q, const QString &f)
+{
+    return pick(QStringLiteral("Vendor"), QStringLiteral("请选择供应商"), QStringLiteral("select * from VENDOR  ORDER BY CODE"),
+                QStringLiteral("VENDORID"), q, f);
+}
+
+bool TDmData::PickClient(db::DataSet &q, const QString &f)
+{
+    return pick(QStringLiteral("Client"), QStringLiteral("请选择客户"), QStringLiteral("select * from CLIENT ORDER BY CODE"),
+                QStringLiteral("CLIENTID"), q, f);
 }
 
 QVariant TDmData::readTemp(const QString &sql, const QString &field)

@@ -4,8 +4,25 @@
 #include "db/StoredProc.h"
 #include "security/VeltroSecurity.h"
 #include <QObject>
+#include <functional>
+#include <memory>
 
 namespace sd::app {
+
+// The modal pick dialog behind the pick operations: it lists the rows of an SQL statement under
+// a caption and tells the picked row's values. The window layer that owns the pick dialogs
+// registers a factory for them; kind names the list ("Store", "RukuType", "ChukuType",
+// "GoodsType", "Vendor", "Client").
+class PickDialog {
+public:
+    virtual ~PickDialog() = default;
+    // Shows the dialog modally; true on OK.
+    virtual bool exec(const QString &caption, const QString &sql) = 0;
+    // A field of the current row; null when the list was empty.
+    virtual QVariant currentValue(const QString &field) const = 0;
+};
+using PickDialogFactory = std::function<std::unique_ptr<PickDialog>(const QString &kind)>;
+void SetPickDialogFactory(PickDialogFactory factory);
 
 // The data module every window uses: the one connection of the run, the lookup datasets with
 // their name lookups, the account-value accessors and the security component.
@@ -55,6 +72,15 @@ public:
     // Replaces AqryPublic's SQL, opens it and tells whether it is empty; it stays open.
     bool IsQueryEmpty(const QString &sql);
 
+    // Pick operations: the query is editing; on OK the picked key is written into field.
+    // True when a key was written.
+    bool PickStore(db::DataSet &query, const QString &field);
+    bool PickRukuType(db::DataSet &query, const QString &field);
+    bool PickChukuType(db::DataSet &query, const QString &field);
+    bool PickGoodsType(db::DataSet &query, const QString &field);
+    bool PickVendor(db::DataSet &query, const QString &field);
+    bool PickClient(db::DataSet &query, const QString &field);
+
     int GetPrintCount();
     int GetAccountStatus();
     int GetStoreCostingMode();
@@ -64,6 +90,8 @@ public:
     QString GetAccInfoValue(const QString &name);
 
 private:
+    bool pick(const QString &kind, const QString &caption, const QString &sql, const QString &keyField,
+              db::DataSet &query, const QString &field);
     QString lookup(db::DataSet &ds, const QString &keyField, const QString &key, const QString &resultField);
     QVariant readTemp(const QString &sql, const QString &field);
 };

@@ -196,6 +196,61 @@ private slots:
         QCOMPARE(line.text("STOREID"), QString());
     }
 
+    void pickOperations()
+    {
+        // A dialog answering from the test's script and counting its frees.
+        QString log;
+        bool ok = true;
+        QVariant key = "S1";
+        int freed = 0;
+        struct FakePick : PickDialog {
+            QString &log;
+            bool ok;
+            QVariant key;
+            int &freed;
+            FakePick(QString &l, bool o, QVariant k, int &f) : log(l), ok(o), key(std::move(k)), freed(f) {}
+            ~FakePick() override { ++freed; }
+            bool exec(const QString &caption, const QString &sql) override
+            {
+                log += caption + "|" + sql;
+                return ok;
+            }
+            QVariant currentValue(const QString &field) const override
+            {
+                log += "|" + field;
+                return key;
+            }
+        };
+        SetPickDialogFactory([&](const QString &kind) -> std::unique_ptr<PickDialog> {
+            log = kind + ":";
+            return std::make_unique<FakePick>(log, ok, key, freed);
+        });
+        TDmData dm;
+        DataSet sys;
+        sys.loadRows({"VENDORID", "CLIENTID"}, {});
+        sys.append();
+        QVERIFY(dm.PickStore(sys, "VENDORID"));
+        QCOMPARE(log, QStringLiteral("Store:请选择仓库| SELECT * from STORE ORDER BY  CODE |STOREID"));
+        QCOMPARE(sys.text("VENDORID"), QStringLiteral("S1"));
+
+        key = "V9";
+        QVERIFY(dm.PickVendor(sys, "VENDORID"));
+        QCOMPARE(log, QStringLiteral("Vendor:请选择供应商|select * from VENDOR  ORDER BY CODE|VENDORID"));
+        QCOMPARE(sys.text("VENDORID"), QStringLiteral("V9"));
+
+        ok = false; // cancelled: nothing changes
+        QVERIFY(!dm.PickClient(sys, "CLIENTID"));
+        QVERIFY(sys.isEditing());
+        QCOMPARE(sys.text("VENDORID"), QStringLiteral("V9"));
+
+        ok = true; // an empty list: the pending edit is given up
+        key = QVariant();
+        QVERIFY(!dm.PickGoodsType(sys, "CLIENTID"));
+        QVERIFY(!sys.isEditing());
+        QCOMPARE(freed, 4);
+        SetPickDialogFactory({});
+    }
+
     void isQueryEmptyKeepsTheDataSetOpen()
     {
         OpenData d("sqlite");
