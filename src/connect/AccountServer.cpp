@@ -72,7 +72,13 @@ void openServer(Connection &c, const QString &connectionString)
         const QString name = c.items().value(QStringLiteral("Initial Catalog")).trimmed();
         if (pgDatabaseExists(admin, name))
             throw;
-        admin.execute(QStringLiteral("CREATE DATABASE \"%1\"").arg(QString(name).remove(QLatin1Char('"'))));
+        try {
+            admin.execute(QStringLiteral("CREATE DATABASE \"%1\"").arg(QString(name).remove(QLatin1Char('"'))));
+        } catch (const DbError &) {
+            // Another workstation made it a moment ago.
+            if (!pgDatabaseExists(admin, name))
+                throw;
+        }
     }
     c.open();
 }
@@ -88,11 +94,18 @@ void ensureCatalogue(Connection &master)
 {
     if (master.tableExists(QStringLiteral("Veltro")))
         return;
-    master.execute(master.isPostgres()
-                       ? QStringLiteral("CREATE TABLE IF NOT EXISTS Veltro (\"order\" SERIAL PRIMARY KEY, dbname VARCHAR(50), "
-                                        "fullname VARCHAR(50), SoftFlag VARCHAR(50))")
-                       : QStringLiteral("CREATE TABLE IF NOT EXISTS Veltro (\"order\" INTEGER PRIMARY KEY AUTOINCREMENT, "
-                                        "dbname VARCHAR(50), fullname VARCHAR(50), SoftFlag VARCHAR(50))"));
+    try {
+        // The layout the account server's creation routine gives the catalogue.
+        master.execute(master.isPostgres()
+                           ? QStringLiteral("CREATE TABLE IF NOT EXISTS Veltro (\"order\" SERIAL PRIMARY KEY, "
+                                            "dbname VARCHAR(50), fullname VARCHAR(50), SoftFlag VARCHAR(50))")
+                           : QStringLiteral("CREATE TABLE IF NOT EXISTS Veltro (\"order\" INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                            "dbname VARCHAR(50), fullname VARCHAR(50), SoftFlag VARCHAR(50))"));
+    } catch (const DbError &) {
+        // Two workstations making it at once: one of them wins.
+        if (!master.tableExists(QStringLiteral("Veltro")))
+            throw;
+    }
 }
 
 namespace {
