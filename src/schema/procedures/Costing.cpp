@@ -34,31 +34,44 @@ const QString kAllStoresKey = QStringLiteral("0000");
 
 void StockBook::loadOpening(const QSet<QString> &goodsIds, const QString &costPeriod)
 {
-    QStringList todo;
+    QSet<QString> todo;
     for (const QString &g : goodsIds)
         if (!m_loaded.contains(g))
-            todo << g;
-    const int chunk = 200;
-    for (int from = 0; from < todo.size(); from += chunk) {
-        const QStringList part = todo.mid(from, chunk);
+            todo.insert(g);
+    if (todo.isEmpty())
+        return;
+    // Few goods are read by key, in lists of up to 200; many goods by reading the period whole,
+    // which costs less than long parameter lists.
+    QList<QStringList> parts;
+    if (todo.size() <= 200)
+        parts << QStringList(todo.begin(), todo.end());
+    else
+        parts << QStringList();
+    for (const QString &g : std::as_const(todo)) {
+        m_loaded.insert(g);
+        m_goods.insert(g, GoodsInfo());
+    }
+    for (const QStringList &part : std::as_const(parts)) {
         QStringList marks;
         QVariantMap p{{QStringLiteral("P"), m_period}, {QStringLiteral("C"), costPeriod}};
         for (int i = 0; i < part.size(); ++i) {
             marks << QStringLiteral(":G%1").arg(i);
             p.insert(QStringLiteral("G%1").arg(i), part.at(i));
-            m_loaded.insert(part.at(i));
-            m_goods.insert(part.at(i), GoodsInfo());
         }
-        const QString in = marks.join(QLatin1Char(','));
-        QSqlQuery q = m_c.exec(QStringLiteral("SELECT GOODSID, NAME FROM GOODS WHERE GOODSID IN (%1)").arg(in), p);
+        const QString in = part.isEmpty() ? QString() : QStringLiteral(" AND GOODSID IN (%1)").arg(marks.join(QLatin1Char(',')));
+        QSqlQuery q = m_c.exec(QStringLiteral("SELECT GOODSID, NAME FROM GOODS WHERE 1 = 1") + in, p);
         while (q.next()) {
-            GoodsInfo &g = m_goods[q.value(0).toString()];
+            const QString goods = q.value(0).toString();
+            if (!todo.contains(goods))
+                continue;
+            GoodsInfo &g = m_goods[goods];
             g.name = q.value(1).toString().trimmed();
             g.exists = true;
         }
-        q = m_c.exec(QStringLiteral("SELECT STOREID, HUOJIAID, GOODSID, QUANTITY, AMT FROM GOODSINIT WHERE YYYYMM = :P AND GOODSID IN (%1)")
-                         .arg(in), p);
+        q = m_c.exec(QStringLiteral("SELECT STOREID, HUOJIAID, GOODSID, QUANTITY, AMT FROM GOODSINIT WHERE YYYYMM = :P") + in, p);
         while (q.next()) {
+            if (!todo.contains(q.value(2).toString()))
+                continue;
             Balance b;
             b.qty = q.value(3).toDouble();
             b.amt = q.value(4).toDouble();
@@ -67,14 +80,15 @@ void StockBook::loadOpening(const QSet<QString> &goodsIds, const QString &costPe
         }
         if (costPeriod.isEmpty())
             continue;
-        q = m_c.exec(QStringLiteral("SELECT GOODSID, STOREID, QUANTITY, AMT, APRICE FROM COSTBALANCE WHERE YYYYMM = :C AND GOODSID IN (%1)")
-                         .arg(in), p);
+        q = m_c.exec(QStringLiteral("SELECT GOODSID, STOREID, QUANTITY, AMT, APRICE FROM COSTBALANCE WHERE YYYYMM = :C") + in, p);
         while (q.next()) {
+            const QString goods = q.value(0).toString(), store = q.value(1).toString();
+            if (!todo.contains(goods))
+                continue;
             Cost c;
             c.qty = q.value(2).toDouble();
             c.amt = q.value(3).toDouble();
             c.aprice = q.value(4).toDouble();
-            const QString goods = q.value(0).toString(), store = q.value(1).toString();
             m_cost.insert(goods + kKeySep + store, c);
             if (store == kAllStoresKey)
                 m_goods[goods].aprice = c.aprice;
