@@ -481,14 +481,22 @@ private slots:
         QVERIFY(boxes.allShown());
     }
 
-    void deletingFromAnEmptyList()
+    void otherProductsAreNeitherListedNorDeleted()
     {
         ProgramFolder prog("sqlite");
+        {
+            Connection master;
+            openServer(master, prog.accountString("master"));
+            ensureCatalogue(master);
+            master.execute("INSERT INTO Veltro (dbname, fullname, SoftFlag) VALUES ('other1', '别的产品', 'QLT5000')");
+        }
         sdtest::ScriptedMessageBoxes boxes;
         Security sec;
         LoginWindow w(&sec);
         w.start();
         w.serverConfirm();
+        QCOMPARE(w.listedCodes(), QStringList());
+        QVERIFY(!child<QPushButton>(&w, "BtnSelect")->isEnabled());
         boxes.expect(QStringLiteral("没有可删除的帐套！"));
         w.deleteAccountSet();
     }
