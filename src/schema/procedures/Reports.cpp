@@ -132,7 +132,9 @@ struct GoodsSummary {
 // Opening, receipts and issues per goods over the range, for one store or all. Without
 // withTransfers, the transfers whose both ends lie in the reported stores are left out of the
 // receipts and issues (they cancel out in the balances anyway).
-QList<GoodsSummary> summaryByGoods(Connection &c, const Range &r, const QString &store, bool withTransfers, const GoodsFilter &f)
+// withCategory also gives each goods' category (GOODS.LCODE).
+QList<GoodsSummary> summaryByGoods(Connection &c, const Range &r, const QString &store, bool withTransfers, const GoodsFilter &f,
+                                   bool withCategory = false)
 {
     const GoodsScope g = goodsScope(c, f);
     QVariantMap p = rangeParams(r);
@@ -147,15 +149,17 @@ QList<GoodsSummary> summaryByGoods(Connection &c, const Range &r, const QString 
         p.insert(QStringLiteral("S"), store);
     }
     const QString sql = QStringLiteral(
-        "SELECT X.GOODSID, G.LCODE, SUM(X.BQ), SUM(X.BA), SUM(X.IQ), SUM(X.IA), SUM(X.OQ), SUM(X.OA) FROM ("
+        "SELECT X.GOODSID, %6, SUM(X.BQ), SUM(X.BA), SUM(X.IQ), SUM(X.IA), SUM(X.OQ), SUM(X.OA) FROM ("
         "SELECT O.GOODSID, O.BQ, O.BA, 0.0 AS IQ, 0.0 AS IA, 0.0 AS OQ, 0.0 AS OA FROM (%1) O "
         "UNION ALL SELECT F.GOODSID, 0.0, 0.0, "
         "CASE WHEN F.INOUTFLAG > 0 THEN F.QUANTITY ELSE 0.0 END, CASE WHEN F.INOUTFLAG > 0 THEN F.AMT ELSE 0.0 END, "
         "CASE WHEN F.INOUTFLAG < 0 THEN F.QUANTITY ELSE 0.0 END, CASE WHEN F.INOUTFLAG < 0 THEN F.AMT ELSE 0.0 END "
         "FROM DETAILBILLFLOW F%4 WHERE F.BILLDATE >= :RB AND F.BILLDATE <= :RE AND F.YYYYMM || '' >= :RF AND F.YYYYMM || '' <= :RO%2%3%5"
-        ") X LEFT JOIN GOODS G ON G.GOODSID = X.GOODSID GROUP BY X.GOODSID, G.LCODE ORDER BY X.GOODSID")
+        ") X%7 GROUP BY X.GOODSID%8 ORDER BY X.GOODSID")
         .arg(openingRowsSql(storeI, storeF, g), storeF, withTransfers ? QString() : inside, g.join(QStringLiteral("F")),
-             g.cond(QStringLiteral("F")));
+             g.cond(QStringLiteral("F")), withCategory ? QStringLiteral("G.LCODE") : QStringLiteral("''"),
+             withCategory ? QStringLiteral(" LEFT JOIN GOODS G ON G.GOODSID = X.GOODSID") : QString(),
+             withCategory ? QStringLiteral(", G.LCODE") : QString());
     QList<GoodsSummary> out;
     QSqlQuery q = c.exec(sql, p);
     while (q.next()) {
@@ -222,7 +226,7 @@ void procSummaryByCategory(ProcedureCall &call)
 {
     Connection &c = call.connection();
     const Range r = dateRange(call);
-    const auto rows = summaryByGoods(c, r, textParam(call, QStringLiteral("@STOREID")), dbFlag(call), GoodsFilter());
+    const auto rows = summaryByGoods(c, r, textParam(call, QStringLiteral("@STOREID")), dbFlag(call), GoodsFilter(), true);
     QMap<QString, GoodsSummary> byCategory;
     for (const GoodsSummary &s : rows) {
         GoodsSummary &t = byCategory[s.lcode];
