@@ -194,6 +194,23 @@ private slots:
         line.post();
         QCOMPARE(line.text("goodsname"), QString());
         QCOMPARE(line.text("STOREID"), QString());
+
+        // Category fields from the category view, opened on first use.
+        DataSet row;
+        row.loadRows({"LCODE", "LCODE00", "PREVNO", "name"}, {{"0001", "", "", ""}, {"9999", "", "", ""}});
+        row.first();
+        row.edit();
+        dm.FillGoodsTypeFields(row);
+        row.post();
+        QVERIFY(dm.Look_goodsTYPE00.isOpen());
+        QCOMPARE(row.text("LCODE00"), QStringLiteral("0001"));
+        QCOMPARE(row.text("PREVNO"), QStringLiteral("0000"));
+        QCOMPARE(row.text("name"), QStringLiteral("五金"));
+        row.next();
+        row.edit();
+        dm.FillGoodsTypeFields(row);
+        row.post();
+        QCOMPARE(row.text("name"), QString());
     }
 
     void pickOperations()
