@@ -354,7 +354,7 @@ void procRecalculate(ProcedureCall &call)
 
     BatchStatement flow(c, QStringLiteral("UPDATE DETAILBILLFLOW SET PRICE = V.column2, AMT = V.column3 FROM (VALUES "),
                         QStringLiteral("(CAST(? AS VARCHAR(20)), CAST(? AS DOUBLE PRECISION), CAST(? AS DOUBLE PRECISION))"),
-                        QStringLiteral(") AS V WHERE DETAILBILLFLOW.DETAILBILLFLOWID = V.column1"));
+                        QStringLiteral(") AS V WHERE DETAILBILLFLOW.DETAILBILLFLOWID = V.column1"), 500);
     QHash<QString, std::shared_ptr<BatchStatement>> lineUpdates;
     for (const FlowRow &r : rows) {
         if (r.newPrice == r.price && r.newAmt == r.amt)
@@ -370,16 +370,15 @@ void procRecalculate(ProcedureCall &call)
             upd = std::make_shared<BatchStatement>(
                 c, QStringLiteral("UPDATE %1 SET APRICE = V.column2 FROM (VALUES ").arg(QLatin1String(bt->lines)),
                 QStringLiteral("(CAST(? AS VARCHAR(20)), CAST(? AS DOUBLE PRECISION))"),
-                QStringLiteral(") AS V WHERE %1.ITEMNO = V.column1").arg(QLatin1String(bt->lines)));
+                QStringLiteral(") AS V WHERE %1.ITEMNO = V.column1").arg(QLatin1String(bt->lines)), 500);
         upd->addRow({r.itemNo, r.newPrice});
     }
     flow.flush();
     for (const auto &upd : std::as_const(lineUpdates))
         upd->flush();
-    c.execute(QStringLiteral("UPDATE GOODS SET APRICE = (SELECT C.APRICE FROM COSTBALANCE C WHERE C.YYYYMM = :P AND C.STOREID = '0000' "
-                             "AND C.GOODSID = GOODS.GOODSID) WHERE EXISTS (SELECT 1 FROM COSTBALANCE C WHERE C.YYYYMM = :P "
-                             "AND C.STOREID = '0000' AND C.GOODSID = GOODS.GOODSID) AND EXISTS (SELECT 1 FROM DETAILBILLFLOW F "
-                             "WHERE F.YYYYMM = :P AND F.GOODSID = GOODS.GOODSID)"),
+    c.execute(QStringLiteral("UPDATE GOODS SET APRICE = C.APRICE FROM COSTBALANCE C WHERE C.YYYYMM = :P AND C.STOREID = '0000' "
+                             "AND C.GOODSID = GOODS.GOODSID AND (GOODS.APRICE IS NULL OR GOODS.APRICE <> C.APRICE) "
+                             "AND EXISTS (SELECT 1 FROM DETAILBILLFLOW F WHERE F.GOODSID = GOODS.GOODSID AND F.YYYYMM = :P)"),
               {{QStringLiteral("P"), period}});
     answer(call, 2);
 }
