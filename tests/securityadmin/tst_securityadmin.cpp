@@ -109,11 +109,12 @@ private slots:
 
         w.clearAllButton()->click();
         QCOMPARE(granted("0002", "H") + granted("0002", "E") + granted("0002", "P"), 0);
-        QCOMPARE(granted("0003", "E"), 2); // another operator untouched
+        QCOMPARE(granted("0003", "E"), rows("0003", "E")); // another operator untouched
 
         // Ticking "编辑" grants the edit rows and the main-menu rows, nothing else.
+        QVERIFY(rows("0002", "E") > 0);
         w.kindBox("E")->click();
-        QCOMPARE(granted("0002", "E"), 2);
+        QCOMPARE(granted("0002", "E"), rows("0002", "E"));
         QCOMPARE(granted("0002", "H"), rows("0002", "H"));
         QCOMPARE(granted("0002", "P"), 0);
         // Clearing it leaves the main-menu rows granted.
@@ -122,7 +123,7 @@ private slots:
         QCOMPARE(granted("0002", "H"), rows("0002", "H"));
 
         w.selectAllButton()->click();
-        QCOMPARE(granted("0002", "P") + granted("0002", "D"), 2);
+        QCOMPARE(granted("0002", "P") + granted("0002", "D"), rows("0002", "P") + rows("0002", "D"));
 
         // Ticking a single row writes it at once.
         QVERIFY(w.rights()->locate("Function_Id", "00000100"));
