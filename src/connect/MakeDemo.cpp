@@ -20,6 +20,7 @@ using sd::db::StoredProc;
 namespace {
 
 struct Demo {
+    explicit Demo(Connection &conn) : c(conn) {}
     Connection &c;
     QRandomGenerator rng{20260901};
     QStringList stores, shelves, goods, clients, vendors, depts, employees, inTypes, outTypes;
@@ -46,6 +47,12 @@ struct Demo {
     {
         return out(call("GETKEYVALUE", {{"@TABLENAME", table}}), "@R_KEYVALUE").toString();
     }
+    // Units, departments, types and stores take the two-character keys the windows give them
+    // (a store key is read back from the first four characters of a selector entry).
+    QString shortKey(const QString &table)
+    {
+        return out(call("GETKEYVALUE00", {{"@TABLENAME", table}}), "@R_KEYVALUE").toString();
+    }
     QString period() { return c.scalar("select optionvalue from accoptions where optionname = 'YYYYMM'").toString(); }
     int pick(int n) { return int(rng.bounded(n)); }
 
@@ -53,11 +60,10 @@ struct Demo {
     QStringList table(const QString &t, const QString &idCol, const QString &nameCol, const QStringList &names)
     {
         QStringList ids;
-        int n = 0;
         for (const QString &name : names) {
-            const QString id = key(t);
-            c.execute(QStringLiteral("INSERT INTO %1 (%2, CODE, %3) VALUES (:I, :C, :N)").arg(t, idCol, nameCol),
-                      {{"I", id}, {"C", QStringLiteral("%1").arg(++n, 2, 10, QLatin1Char('0'))}, {"N", name}});
+            const QString id = shortKey(t);
+            c.execute(QStringLiteral("INSERT INTO %1 (%2, CODE, %3) VALUES (:I, :I, :N)").arg(t, idCol, nameCol),
+                      {{"I", id}, {"N", name}});
             ids << id;
         }
         return ids;
@@ -74,7 +80,7 @@ struct Demo {
     void masterData()
     {
         for (const char *u : {"个", "箱", "台", "米", "千克", "套", "卷", "把"})
-            c.execute("INSERT INTO UNIT (UNITID, CODE, UNITNAME) VALUES (:I, :I, :N)", {{"I", key("UNIT")}, {"N", QString::fromUtf8(u)}});
+            c.execute("INSERT INTO UNIT (UNITID, CODE, UNITNAME) VALUES (:I, :I, :N)", {{"I", shortKey("UNIT")}, {"N", QString::fromUtf8(u)}});
         depts = table("BUMEN", "BUMENID", "BUMENNAME", {"采购部", "销售部", "仓储部", "财务部"});
         const QStringList empTypes = table("EMPTYPE", "EMPTYPEID", "NAME", {"业务员", "仓管员", "采购员"});
         inTypes = table("RUKUTYPE", "RUKUTYPEID", "NAME", {"采购入库", "退货入库", "生产入库"});
@@ -91,7 +97,7 @@ struct Demo {
         // Stores and shelves: ten shelves to a store.
         const QStringList storeNames{"总部仓库", "东区分仓", "西区分仓"};
         for (int s = 0; s < storeNames.size(); ++s) {
-            const QString sid = key("STORE");
+            const QString sid = shortKey("STORE");
             c.execute("INSERT INTO STORE (STOREID, CODE, STORENAME) VALUES (:I, :I, :N)", {{"I", sid}, {"N", storeNames[s]}});
             stores << sid;
             for (int h = 1; h <= 10; ++h) {
@@ -345,7 +351,7 @@ int main(int argc, char *argv[])
         {
             Connection c(sd::schema::accountConnectionString(server, o.code));
             c.open();
-            Demo demo{c};
+            Demo demo(c);
             const QDate today = QDate::currentDate();
             // Four months ending with the current one; without the month-end procedure, the
             // current month alone.
