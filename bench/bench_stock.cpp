@@ -10,6 +10,7 @@
 #include "db/Connection.h"
 #include "db/StoredProc.h"
 #include "schema/AccountSet.h"
+#include "schema/procedures/Common.h"
 #include "schema/procedures/Procedures.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -126,9 +127,12 @@ struct Bench {
         }
     }
 
-    // The bare baseline of a tally: one transaction inserting the same journal rows.
-    double bareInsert(const QString &billId)
+    // The bare baseline of a tally: one transaction inserting the same journal rows, either one
+    // prepared row at a time or in the multi-row statements the procedures use.
+    double bareInsert(const QString &billId, bool batched)
     {
+        if (batched)
+            return bareInsertBatched(billId);
         QList<QVariantList> rows;
         QSqlQuery q = c.exec(QStringLiteral("SELECT GOODSID, STOREID, HUOJIAID, QUANTITY FROM STOREQTCKD WHERE BILLID = :B"),
                              {{QStringLiteral("B"), billId}});
@@ -157,6 +161,32 @@ struct Bench {
         });
         c.execute(QStringLiteral("DELETE FROM DETAILBILLFLOW WHERE BILLTABLE = 'BARE'"));
         Q_UNUSED(first);
+        return ms;
+    }
+
+    double bareInsertBatched(const QString &billId)
+    {
+        QList<QVariantList> rows;
+        QSqlQuery q = c.exec(QStringLiteral("SELECT GOODSID, STOREID, HUOJIAID, QUANTITY FROM STOREQTCKD WHERE BILLID = :B"),
+                             {{QStringLiteral("B"), billId}});
+        while (q.next())
+            rows << QVariantList{q.value(0), q.value(1), q.value(2), q.value(3)};
+        q.finish();
+        const double ms = timeMs([&] {
+            c.beginTrans();
+            sd::schema::proc::BatchStatement ins(c, QStringLiteral(
+                "INSERT INTO DETAILBILLFLOW (DETAILBILLFLOWID, YYYYMM, BILLTABLE, BILLID, BILLTYPE, BILLCODE, BILLDATE, ITEMNO, "
+                "GOODSID, STOREID, HUOJIAID, BATCHCODE, INOUTFLAG, QUANTITY, PRICE, AMT, OTHERSTOREID, OTHERHUOJIAID, LINKFLOWID) VALUES "),
+                QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+            for (const QVariantList &r : rows) {
+                const QString id = pad(nextFlow++, 12);
+                ins.addRow({id, QStringLiteral("202401"), QStringLiteral("BARE"), billId, 10, billId, QStringLiteral("2024-01-15"), id,
+                            r.at(0), r.at(1), r.at(2), QVariant(), -1, r.at(3), 1.0, r.at(3), QVariant(), QVariant(), QVariant()});
+            }
+            ins.flush();
+            c.commit();
+        });
+        c.execute(QStringLiteral("DELETE FROM DETAILBILLFLOW WHERE BILLTABLE = 'BARE'"));
         return ms;
     }
 
@@ -197,7 +227,8 @@ void measureOnce(Bench &b, const Bills &bills, Figures &f)
                                    {QStringLiteral("@LCODE"), QStringLiteral("GGGG")}, {QStringLiteral("@GOODSCODE"), QStringLiteral("GGGG")},
                                    {QStringLiteral("@GOODSNAME"), QStringLiteral("GGGG")}, {QStringLiteral("@INF_COSTINGTYPEID"), 0}};
     for (const auto &[bill, tag] : {std::pair{bills.bill100, QStringLiteral("100")}, std::pair{bills.bill1000, QStringLiteral("1000")}}) {
-        f.add(QStringLiteral("bare insert ") + tag, b.bareInsert(bill));
+        f.add(QStringLiteral("bare insert ") + tag, b.bareInsert(bill, false));
+        f.add(QStringLiteral("bare batched insert ") + tag, b.bareInsert(bill, true));
         int commits = 0;
         int flag = 0;
         f.add(QStringLiteral("tally ") + tag, timeMs([&] { flag = b.tally(QC, bill, QStringLiteral("STORE_Tally"), &commits); }));
@@ -309,6 +340,8 @@ int main(int argc, char **argv)
                 };
                 ratio("tally(100) / bare insert(100)", f.med(QStringLiteral("tally 100")), f.med(QStringLiteral("bare insert 100")), "<= 3");
                 ratio("tally(1000) / bare insert(1000)", f.med(QStringLiteral("tally 1000")), f.med(QStringLiteral("bare insert 1000")), "<= 3");
+                ratio("tally(100) / bare batched insert(100)", f.med(QStringLiteral("tally 100")), f.med(QStringLiteral("bare batched insert 100")), "<= 3");
+                ratio("tally(1000) / bare batched insert(1000)", f.med(QStringLiteral("tally 1000")), f.med(QStringLiteral("bare batched insert 1000")), "<= 3");
                 ratio("tally(1000) / tally(100)", f.med(QStringLiteral("tally 1000")), f.med(QStringLiteral("tally 100")), "<= 12");
                 ratio("untally(100) / tally(100)", f.med(QStringLiteral("untally 100")), f.med(QStringLiteral("tally 100")), "<= 1.5");
                 ratio("untally(1000) / tally(1000)", f.med(QStringLiteral("untally 1000")), f.med(QStringLiteral("tally 1000")), "<= 1.5");

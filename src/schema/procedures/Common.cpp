@@ -173,54 +173,38 @@ BatchStatement::BatchStatement(Connection &c, const QString &head, const QString
                                int rowsPerStatement)
     : m_c(c), m_head(head), m_row(rowTemplate), m_tail(tail), m_perStatement(qMax(1, rowsPerStatement))
 {
-    // QSQLITE binds each value by looking up every parameter name, which grows with the square
-    // of the parameters per statement; SQLite has no round trips to save, so small statements win.
-    if (!c.isPostgres())
-        m_perStatement = qMin(m_perStatement, 8);
+    m_parts = rowTemplate.split(QLatin1Char('?'));
 }
 
 void BatchStatement::addRow(const QVariantList &values)
 {
-    m_pending += values;
+    if (values.size() != m_parts.size() - 1)
+        throw DbError(ErrorKind::Other, QStringLiteral("批量语句的值个数不对：%1").arg(m_head.left(40)));
+    if (m_pendingRows > 0)
+        m_text += QLatin1Char(',');
+    for (int i = 0; i < values.size(); ++i)
+        m_text += m_parts.at(i) + Connection::quote(values.at(i));
+    m_text += m_parts.last();
     if (++m_pendingRows == m_perStatement)
-        send(m_pendingRows);
+        send();
 }
 
 void BatchStatement::flush()
 {
     if (m_pendingRows > 0)
-        send(m_pendingRows);
+        send();
 }
 
-void BatchStatement::send(int rows)
+// The values go in as literals made by Connection::quote: binding thousands of values through
+// QtSql costs more than the statement itself, and the text needs no server-side PREPARE.
+void BatchStatement::send()
 {
-    auto build = [&](int n) {
-        QStringList parts;
-        for (int i = 0; i < n; ++i)
-            parts << m_row;
-        return m_head + parts.join(QLatin1Char(',')) + m_tail;
-    };
-    QSqlQuery partial(m_c.database());
-    QSqlQuery *q = nullptr;
-    if (rows == m_perStatement) {
-        if (!m_full) {
-            m_full = std::make_unique<QSqlQuery>(m_c.database());
-            if (!m_full->prepare(build(rows)))
-                throw DbError::fromSql(m_full->lastError(), m_c.isPostgres());
-        }
-        q = m_full.get();
-    } else {
-        if (!partial.prepare(build(rows)))
-            throw DbError::fromSql(partial.lastError(), m_c.isPostgres());
-        q = &partial;
-    }
-    for (int i = 0; i < m_pending.size(); ++i)
-        q->bindValue(i, m_pending.at(i));
-    if (!q->exec())
-        throw DbError::fromSql(q->lastError(), m_c.isPostgres());
-    q->finish();
-    m_pending.clear();
+    QSqlQuery q(m_c.database());
+    const QString sql = m_c.translate(m_head + m_text + m_tail);
+    m_text.clear();
     m_pendingRows = 0;
+    if (!q.exec(sql))
+        throw DbError::fromSql(q.lastError(), m_c.isPostgres());
 }
 
 } // namespace sd::schema::proc

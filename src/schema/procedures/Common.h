@@ -75,8 +75,8 @@ private:
 namespace sd::schema::proc {
 
 // Many rows in few statements: the head, then up to rowsPerStatement copies of the row
-// template (positional "?" marks), then the tail. Rows are buffered and sent when a statement
-// is full and on flush(); the full-size statement is prepared once.
+// template with each "?" replaced by a value quoted by Connection::quote, then the tail. Rows are
+// buffered and sent when a statement is full and on flush().
 class BatchStatement {
 public:
     BatchStatement(Connection &c, const QString &head, const QString &rowTemplate, const QString &tail = QString(),
@@ -85,13 +85,13 @@ public:
     void flush();
 
 private:
-    void send(int rows);
+    void send();
     Connection &m_c;
     QString m_head, m_row, m_tail;
+    QStringList m_parts;
     int m_perStatement;
-    QVariantList m_pending;
+    QString m_text;
     int m_pendingRows = 0;
-    std::unique_ptr<QSqlQuery> m_full;
 };
 
 } // namespace sd::schema::proc
