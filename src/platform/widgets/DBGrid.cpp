@@ -121,14 +121,12 @@ private:
 DBGrid::DBGrid(QWidget *parent) : DBGrid(nullptr, parent) {}
 
 DBGrid::DBGrid(DataSource *source, QWidget *parent)
-    : QTableView(parent), m_model(new DataSetTableModel(nullptr, this)), m_delegate(new GridDelegate(this)),
-      m_footer(new FooterBar(horizontalHeader(), this))
+    : WithFooter<QTableView>(parent), m_model(new DataSetTableModel(nullptr, this)), m_delegate(new GridDelegate(this))
 {
     setModel(m_model);
     setItemDelegate(m_delegate);
     m_model->bindView(this);
-    m_footer->setModel(m_model, m_model);
-    m_footer->hide();
+    setFooterBar(new FooterBar(horizontalHeader(), this), m_model, m_model);
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     horizontalHeader()->setHighlightSections(false);
@@ -200,58 +198,6 @@ void DBGrid::setCurrentField(const QString &field)
     const QModelIndex target = m_model->index(row, column);
     if (target.isValid())
         setCurrentIndex(target);
-}
-
-void DBGrid::setFooterVisible(bool visible)
-{
-    m_footer->setVisible(visible);
-    if (!visible)
-        setViewportMargins(viewportMargins().left(), viewportMargins().top(), viewportMargins().right(), 0);
-    updateGeometries();
-}
-
-bool DBGrid::isFooterVisible() const
-{
-    return !m_footer->isHidden();
-}
-
-void DBGrid::setFooterText(const QString &field, const QString &text)
-{
-    m_footer->setText(field, text);
-}
-
-QString DBGrid::footerText(const QString &field) const
-{
-    return m_footer->text(field);
-}
-
-void DBGrid::setFooterSum(const QString &field, const QString &format)
-{
-    m_footer->setSum(field, format);
-}
-
-double DBGrid::footerSum(const QString &field) const
-{
-    return m_footer->sum(field);
-}
-
-void DBGrid::clearFooter()
-{
-    m_footer->clear();
-}
-
-void DBGrid::updateGeometries()
-{
-    QTableView::updateGeometries();
-    if (m_footer->isHidden())
-        return;
-    const int h = m_footer->sizeHint().height();
-    const QMargins m = viewportMargins();
-    if (m.bottom() != h)
-        setViewportMargins(m.left(), m.top(), m.right(), h);
-    const QRect area = viewport()->geometry();
-    m_footer->setGeometry(area.left(), area.bottom() + 1, area.width(), h);
-    m_footer->raise();
 }
 
 const DBGrid::EditorSpec *DBGrid::editorSpec(const QString &field) const

@@ -1,5 +1,6 @@
 #pragma once
 #include "widgets/DataSetTableModel.h"
+#include "widgets/FooterBar.h"
 #include <QHash>
 #include <QPointer>
 #include <QTableView>
@@ -7,7 +8,6 @@
 
 namespace sd::widgets {
 
-class FooterBar;
 class GridDelegate;
 
 // A grid over a data source: one line per dataset row, the chosen columns with their captions
@@ -17,7 +17,7 @@ class GridDelegate;
 // Cells are edited in place when the grid is not read-only and the data source allows it
 // (see DataSetTableModel). A column can have its own in-cell editor: a date picker, a lookup
 // list or a pick box. An open cell editor writes its value when the dataset posts.
-class DBGrid : public QTableView {
+class DBGrid : public WithFooter<QTableView> {
     Q_OBJECT
 public:
     explicit DBGrid(QWidget *parent = nullptr);
@@ -40,15 +40,6 @@ public:
     void setReadOnly(bool readOnly);
     bool isReadOnly() const { return m_model->isReadOnly(); }
 
-    void setFooterVisible(bool visible);
-    bool isFooterVisible() const;
-    FooterBar *footer() const { return m_footer; }
-    void setFooterText(const QString &field, const QString &text);
-    QString footerText(const QString &field) const;
-    void setFooterSum(const QString &field, const QString &format = {});
-    double footerSum(const QString &field) const;
-    void clearFooter();
-
     // In-cell editors of a column.
     void setDateColumn(const QString &field);
     // The cell shows the list's display text for its value and edits with a drop-down list.
@@ -62,9 +53,6 @@ public:
 
 signals:
     void pickClicked(const QString &field);
-
-protected:
-    void updateGeometries() override;
 
 private:
     friend class GridDelegate;
@@ -82,7 +70,6 @@ private:
 
     DataSetTableModel *m_model;
     GridDelegate *m_delegate;
-    FooterBar *m_footer;
     QHash<QString, EditorSpec> m_editors;   // by upper-case field
     QHash<QString, int> m_userWidths;       // widths the operator dragged, by upper-case field
     QPointer<DataSource> m_watched;

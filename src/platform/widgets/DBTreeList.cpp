@@ -8,12 +8,11 @@ namespace sd::widgets {
 DBTreeList::DBTreeList(QWidget *parent) : DBTreeList(nullptr, parent) {}
 
 DBTreeList::DBTreeList(DataSource *source, QWidget *parent)
-    : QTreeView(parent), m_model(new DataSetTreeModel(nullptr, this)), m_footer(new FooterBar(header(), this))
+    : WithFooter<QTreeView>(parent), m_model(new DataSetTreeModel(nullptr, this))
 {
     setModel(m_model);
     m_model->bindView(this);
-    m_footer->setModel(m_model, m_model);
-    m_footer->hide();
+    setFooterBar(new FooterBar(header(), this), m_model, m_model);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -87,58 +86,6 @@ void DBTreeList::applyWidths()
         header()->resizeSection(i, px);
     }
     m_applyingWidths = false;
-}
-
-void DBTreeList::setFooterVisible(bool visible)
-{
-    m_footer->setVisible(visible);
-    if (!visible)
-        setViewportMargins(viewportMargins().left(), viewportMargins().top(), viewportMargins().right(), 0);
-    updateGeometries();
-}
-
-bool DBTreeList::isFooterVisible() const
-{
-    return !m_footer->isHidden();
-}
-
-void DBTreeList::setFooterText(const QString &field, const QString &text)
-{
-    m_footer->setText(field, text);
-}
-
-QString DBTreeList::footerText(const QString &field) const
-{
-    return m_footer->text(field);
-}
-
-void DBTreeList::setFooterSum(const QString &field, const QString &format)
-{
-    m_footer->setSum(field, format);
-}
-
-double DBTreeList::footerSum(const QString &field) const
-{
-    return m_footer->sum(field);
-}
-
-void DBTreeList::clearFooter()
-{
-    m_footer->clear();
-}
-
-void DBTreeList::updateGeometries()
-{
-    QTreeView::updateGeometries();
-    if (m_footer->isHidden())
-        return;
-    const int h = m_footer->sizeHint().height();
-    const QMargins m = viewportMargins();
-    if (m.bottom() != h)
-        setViewportMargins(m.left(), m.top(), m.right(), h);
-    const QRect area = viewport()->geometry();
-    m_footer->setGeometry(area.left(), area.bottom() + 1, area.width(), h);
-    m_footer->raise();
 }
 
 } // namespace sd::widgets

@@ -1,19 +1,19 @@
 #pragma once
 #include "widgets/DataSetTreeModel.h"
+#include "widgets/FooterBar.h"
 #include <QHash>
 #include <QSet>
 #include <QTreeView>
 
 namespace sd::widgets {
 
-class FooterBar;
 
 // A read-only tree list over a data source (key field, parent field, root value; see
 // DataSetTreeModel), with the chosen columns, the current node following the dataset's cursor
 // and the other way round, and a footer line whose cells can sum a field over all rows.
 // Nodes keep their expanded state when the tree is rebuilt; new nodes come expanded unless
 // setExpandNewNodes(false).
-class DBTreeList : public QTreeView {
+class DBTreeList : public WithFooter<QTreeView> {
     Q_OBJECT
 public:
     explicit DBTreeList(QWidget *parent = nullptr);
@@ -35,25 +35,12 @@ public:
     void setSortField(const QString &field, Qt::SortOrder order = Qt::AscendingOrder);
     void setExpandNewNodes(bool on) { m_expandNew = on; }
 
-    void setFooterVisible(bool visible);
-    bool isFooterVisible() const;
-    FooterBar *footer() const { return m_footer; }
-    void setFooterText(const QString &field, const QString &text);
-    QString footerText(const QString &field) const;
-    void setFooterSum(const QString &field, const QString &format = {});
-    double footerSum(const QString &field) const;
-    void clearFooter();
-
-protected:
-    void updateGeometries() override;
-
 private:
     void rememberExpanded();
     void restoreExpanded();
     void applyWidths();
 
     DataSetTreeModel *m_model;
-    FooterBar *m_footer;
     QSet<QString> m_known, m_expanded; // node keys seen, and those expanded
     QHash<QString, int> m_userWidths;
     bool m_expandNew = true;

@@ -1,6 +1,8 @@
 #pragma once
 #include <QHash>
 #include <QPointer>
+#include <QAbstractItemModel>
+#include <QMargins>
 #include <QWidget>
 
 class QAbstractItemModel;
@@ -52,6 +54,55 @@ private:
     QHash<QString, Entry> m_entries; // by upper-case field name
     mutable QHash<QString, double> m_sums;
     mutable bool m_dirty = true;
+};
+
+
+// A view (grid or tree list) with a footer line under its viewport. The view creates the bar
+// in its constructor with setFooterBar(); the rest is the same for every view.
+template <typename View> class WithFooter : public View {
+public:
+    using View::View;
+
+    void setFooterVisible(bool visible)
+    {
+        m_footer->setVisible(visible);
+        if (!visible) {
+            const QMargins m = this->viewportMargins();
+            this->setViewportMargins(m.left(), m.top(), m.right(), 0);
+        }
+        updateGeometries();
+    }
+    bool isFooterVisible() const { return m_footer && !m_footer->isHidden(); }
+    FooterBar *footer() const { return m_footer; }
+    void setFooterText(const QString &field, const QString &text) { m_footer->setText(field, text); }
+    QString footerText(const QString &field) const { return m_footer->text(field); }
+    void setFooterSum(const QString &field, const QString &format = {}) { m_footer->setSum(field, format); }
+    double footerSum(const QString &field) const { return m_footer->sum(field); }
+    void clearFooter() { m_footer->clear(); }
+
+protected:
+    void setFooterBar(FooterBar *bar, QAbstractItemModel *model, DataSetModel *columns)
+    {
+        m_footer = bar;
+        m_footer->setModel(model, columns);
+        m_footer->hide();
+    }
+
+    void updateGeometries() override
+    {
+        View::updateGeometries();
+        if (!m_footer || m_footer->isHidden())
+            return;
+        const int h = m_footer->sizeHint().height();
+        const QMargins m = this->viewportMargins();
+        if (m.bottom() != h)
+            this->setViewportMargins(m.left(), m.top(), m.right(), h);
+        const QRect area = this->viewport()->geometry();
+        m_footer->setGeometry(area.left(), area.bottom() + 1, area.width(), h);
+        m_footer->raise();
+    }
+
+    FooterBar *m_footer = nullptr;
 };
 
 } // namespace sd::widgets
