@@ -92,6 +92,7 @@ private slots:
     void movingAverage();
     void monthlyAverage_data();
     void monthlyAverage();
+    void monthlyAverageLeavesNoAmountBehind();
     void specificIdentification();
 };
 
@@ -200,6 +201,23 @@ void TestCosting::monthlyAverage()
     const QString once = a.fingerprint();
     QCOMPARE(recalculate(a), 2);
     QCOMPARE(a.fingerprint(), once);
+}
+
+// In 1 @ 10 and 2 @ 10.5: a unit cost of 31 / 3. Three issues of one unit at 10.3333 would leave
+// 0.0001 behind no stock; the last one takes what is left.
+void TestCosting::monthlyAverageLeavesNoAmountBehind()
+{
+    QFETCH_GLOBAL(QString, engine);
+    Account a(engine);
+    masterData(a, 3);
+    bill(a, QStringLiteral("QR"), {line(S1, 1, 10), line(S1, 2, 10.5)});
+    for (int i = 0; i < 3; ++i)
+        bill(a, QStringLiteral("QC"), {line(S1, 1)});
+    QCOMPARE(recalculate(a), 2);
+    QCOMPARE(a.qty(S1, H1, G), 0.0);
+    QCOMPARE(a.amount(S1, H1, G), 0.0);
+    QCOMPARE(a.db().scalar(QStringLiteral("SELECT MAX(AMT) FROM DETAILBILLFLOW WHERE INOUTFLAG < 0")).toDouble(), 10.3334);
+    checkBooks(a);
 }
 
 // Batch A in at 10, batch B in at 20 (moving average 15). An issue of batch B costs 20; one

@@ -290,6 +290,13 @@ void procRecalculate(ProcedureCall &call)
         return true;
     };
 
+    // An issue at a given unit cost; as in tallying, the issue that empties its costing level
+    // takes what is left of the level's amount, so no amount stays behind a quantity of zero.
+    auto issueAmount = [&](const FlowRow &r, double unitCost) {
+        const StockBook::Cost &level = book.costingLevel(r.goods, r.store);
+        return level.qty > 0 && isZero(level.qty - r.qty) ? round4(level.amt) : round4(r.qty * unitCost);
+    };
+
     // The replay, bill by bill as the tallies ran.
     QHash<QString, int> index; // DETAILBILLFLOWID -> row
     QString bill;
@@ -314,11 +321,11 @@ void procRecalculate(ProcedureCall &call)
             if (r.method == 3) {
                 if (monthlyCost(r, &u)) {
                     price = u;
-                    amt = round4(r.qty * u);
+                    amt = issueAmount(r, u);
                 }
             } else if (r.method == 2 && batchPrice.contains(r.goods + kKeySep + r.batch) && !r.batch.isEmpty()) {
                 price = batchPrice.value(r.goods + kKeySep + r.batch);
-                amt = round4(r.qty * price);
+                amt = issueAmount(r, price);
             } else {
                 book.issueCost(r.goods, r.store, r.qty, &price, &amt);
             }
