@@ -241,6 +241,8 @@ void Connection::configureSqlite()
     exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     exec(QStringLiteral("PRAGMA synchronous=FULL"));
     exec(QStringLiteral("PRAGMA busy_timeout=15000"));
+    // Years of journal rows: keep the hot index pages in memory (32 MB instead of 2 MB).
+    exec(QStringLiteral("PRAGMA cache_size=-32768"));
     exec(QStringLiteral("PRAGMA case_sensitive_like=OFF"));
 }
 
