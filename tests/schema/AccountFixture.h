@@ -24,6 +24,13 @@ struct BillLine {
     QString inStore, inShelf;
 };
 
+// A bill line; a transfer line names its destination store and shelf.
+inline BillLine line(const QString &goods, const QString &store, const QString &shelf, double qty, double price = 0,
+                     const QString &inStore = QString(), const QString &inShelf = QString())
+{
+    return BillLine{goods, store, shelf, qty, price, inStore, inShelf};
+}
+
 class Account {
 public:
     struct Options {

@@ -52,20 +52,6 @@ void basicMasterData(Account &a)
     a.addGoods(QStringLiteral("G2"), QStringLiteral("螺母"));
 }
 
-BillLine line(const QString &goods, const QString &store, const QString &shelf, double qty, double price = 0,
-              const QString &inStore = QString(), const QString &inShelf = QString())
-{
-    BillLine l;
-    l.goods = goods;
-    l.store = store;
-    l.shelf = shelf;
-    l.qty = qty;
-    l.price = price;
-    l.inStore = inStore;
-    l.inShelf = inShelf;
-    return l;
-}
-
 } // namespace
 
 class TestAccountServer : public QObject {

@@ -15,20 +15,6 @@ namespace {
 const QString S1 = QStringLiteral("01"), S2 = QStringLiteral("02"), H1 = QStringLiteral("H1"), H2 = QStringLiteral("H2");
 const QString G1 = QStringLiteral("G1"), G2 = QStringLiteral("G2");
 
-BillLine line(const QString &goods, const QString &store, const QString &shelf, double qty, double price = 0,
-              const QString &inStore = QString(), const QString &inShelf = QString())
-{
-    BillLine l;
-    l.goods = goods;
-    l.store = store;
-    l.shelf = shelf;
-    l.qty = qty;
-    l.price = price;
-    l.inStore = inStore;
-    l.inShelf = inShelf;
-    return l;
-}
-
 void masterData(Account &a)
 {
     a.addStore(S1);

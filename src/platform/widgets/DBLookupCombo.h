@@ -11,7 +11,7 @@ class DataSetTableModel;
 // A drop-down list over a lookup dataset, bound to one field of a data source: it shows the
 // display field of the list row whose key field equals the field's value (blank when no row
 // does) and, when the operator chooses a row, writes that row's key into the field. The list
-// may show several columns with captions (code, name, specification).
+// may show several columns with captions (code, name, size or model).
 //
 // Like DBEdit it accepts a choice only when the data source can change the row; otherwise the
 // list does not open and keys do not change it. Without a data source it is a plain chooser:
