@@ -207,4 +207,88 @@ QString Account::fingerprint(bool withPrices)
     return out;
 }
 
+namespace {
+
+bool near(double a, double b) { return qAbs(a - b) < 0.0005; }
+
+QString keyOf(const QSqlQuery &q, std::initializer_list<int> columns)
+{
+    QStringList parts;
+    for (int c : columns)
+        parts << q.value(c).toString();
+    return parts.join(QLatin1Char('|'));
+}
+
+} // namespace
+
+QHash<QString, StockSums> checkBalancesEqualJournal(Account &a, bool allowNegative, const QString &when)
+{
+    struct Expected {
+        double qty = 0, amt = 0, inQty = 0, outQty = 0;
+    };
+    Connection &c = a.db();
+    QHash<QString, Expected> expected;
+    QSqlQuery q = c.exec(QStringLiteral("SELECT YYYYMM, STOREID, HUOJIAID, GOODSID, QUANTITY, AMT FROM GOODSINIT"));
+    while (q.next()) {
+        Expected &e = expected[keyOf(q, {0, 1, 2, 3})];
+        e.qty += q.value(4).toDouble();
+        e.amt += q.value(5).toDouble();
+    }
+    q = c.exec(QStringLiteral("SELECT YYYYMM, STOREID, HUOJIAID, GOODSID, INOUTFLAG, QUANTITY, AMT FROM DETAILBILLFLOW"));
+    while (q.next()) {
+        Expected &e = expected[keyOf(q, {0, 1, 2, 3})];
+        const int dir = q.value(4).toInt();
+        e.qty += dir * q.value(5).toDouble();
+        e.amt += dir * q.value(6).toDouble();
+        (dir > 0 ? e.inQty : e.outQty) += q.value(5).toDouble();
+    }
+    QHash<QString, StockSums> balances, costExpected;
+    q = c.exec(QStringLiteral("SELECT YYYYMM, STOREID, HUOJIAID, GOODSID, QUANTITY, AMT, INQTY, OUTQTY FROM STOCKBALANCE"));
+    while (q.next()) {
+        const QString key = keyOf(q, {0, 1, 2, 3});
+        const Expected e = expected.value(key);
+        const double qty = q.value(4).toDouble(), amt = q.value(5).toDouble();
+        balances.insert(key, {qty, amt});
+        if (!QTest::qVerify(near(qty, e.qty) && near(amt, e.amt) && near(q.value(6).toDouble(), e.inQty)
+                                && near(q.value(7).toDouble(), e.outQty),
+                            "balance = opening + journal",
+                            qPrintable(QStringLiteral("%1: balance %2/%3 in %4 out %5, journal %6/%7 in %8 out %9 (%10)")
+                                           .arg(key).arg(qty).arg(amt).arg(q.value(6).toDouble()).arg(q.value(7).toDouble())
+                                           .arg(e.qty).arg(e.amt).arg(e.inQty).arg(e.outQty).arg(when)),
+                            __FILE__, __LINE__))
+            return balances;
+        if (!allowNegative
+            && !QTest::qVerify(qty > -0.00005, "no negative stock",
+                               qPrintable(QStringLiteral("%1 below zero: %2 (%3)").arg(key).arg(qty).arg(when)), __FILE__, __LINE__))
+            return balances;
+        for (const QString &store : {q.value(1).toString(), QStringLiteral("0000")}) {
+            StockSums &s = costExpected[keyOf(q, {0, 3}) + QLatin1Char('|') + store];
+            s.qty += qty;
+            s.amt += amt;
+        }
+    }
+    for (auto it = expected.constBegin(); it != expected.constEnd(); ++it)
+        if (!QTest::qVerify(balances.contains(it.key()) || (near(it->qty, 0) && near(it->amt, 0)), "every key has a balance row",
+                            qPrintable(QStringLiteral("journal rows without a balance row: %1 (%2)").arg(it.key(), when)),
+                            __FILE__, __LINE__))
+            return balances;
+    q = c.exec(QStringLiteral("SELECT YYYYMM, GOODSID, STOREID, QUANTITY, AMT FROM COSTBALANCE"));
+    while (q.next()) {
+        const QString key = keyOf(q, {0, 1, 2});
+        const StockSums e = costExpected.value(key);
+        if (!QTest::qVerify(near(q.value(3).toDouble(), e.qty) && near(q.value(4).toDouble(), e.amt), "cost = sum of balances",
+                            qPrintable(QStringLiteral("cost row %1: %2/%3, balances %4/%5 (%6)").arg(key).arg(q.value(3).toDouble())
+                                           .arg(q.value(4).toDouble()).arg(e.qty).arg(e.amt).arg(when)),
+                            __FILE__, __LINE__))
+            return balances;
+    }
+    // A tallied bill has its journal rows, an untallied one none.
+    const int orphans = c.scalar(QStringLiteral(
+        "SELECT count(*) FROM DETAILBILLFLOW F WHERE NOT EXISTS (SELECT 1 FROM VIEWBILL V WHERE V.BILLID = F.BILLID "
+        "AND V.BILLTABLE = F.BILLTABLE AND V.FLAGPOST = 1)")).toInt();
+    QTest::qVerify(orphans == 0, "no journal rows of untallied bills", qPrintable(QStringLiteral("%1 (%2)").arg(orphans).arg(when)),
+                   __FILE__, __LINE__);
+    return balances;
+}
+
 } // namespace sdtest

@@ -2,6 +2,7 @@
 #include "support/TestDb.h"
 #include "db/Connection.h"
 #include "db/StoredProc.h"
+#include <QHash>
 #include <QVariantMap>
 #include <memory>
 
@@ -77,5 +78,18 @@ private:
     TempDatabase m_db;
     std::unique_ptr<sd::db::Connection> m_conn;
 };
+
+// Quantity and amount of one stock-table row.
+struct StockSums {
+    double qty = 0, amt = 0;
+};
+
+// The invariants of the stock tables, checked as a test step (failures are reported with when):
+// every balance row equals its period's opening plus the signed journal rows of its key, receipts
+// and issues included; every journal key has a balance row; every cost row equals the sum of its
+// balance rows (per store and over all stores, "0000"); no journal row belongs to a bill that is
+// not tallied; no quantity is below zero where negative stock is not allowed.
+// Returns the balance rows by "period|store|shelf|goods".
+QHash<QString, StockSums> checkBalancesEqualJournal(Account &a, bool allowNegative, const QString &when);
 
 } // namespace sdtest

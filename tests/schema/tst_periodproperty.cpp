@@ -24,12 +24,6 @@ private slots:
 
 namespace {
 
-struct Sums {
-    double qty = 0, amt = 0;
-};
-
-bool near(double a, double b) { return qAbs(a - b) < 0.0005; }
-
 QString key(const QSqlQuery &q, std::initializer_list<int> columns)
 {
     QStringList parts;
@@ -44,46 +38,20 @@ QString nextPeriod(const QString &p)
     return m == 12 ? QString::number(y + 1) + QStringLiteral("01") : QStringLiteral("%1%2").arg(y).arg(m + 1, 2, 10, QLatin1Char('0'));
 }
 
+// The stock-table invariants, and those of the periods: no balance beyond the open period, and
+// each opening equal to the previous period's closing.
 void checkInvariants(Account &a, bool allowNegative, const QString &open, const QString &when)
 {
     sd::db::Connection &c = a.db();
-    QHash<QString, Sums> expected, balances;
-    QSqlQuery q = c.exec(QStringLiteral("SELECT YYYYMM, STOREID, HUOJIAID, GOODSID, QUANTITY, AMT FROM GOODSINIT"));
-    while (q.next()) {
-        Sums &s = expected[key(q, {0, 1, 2, 3})];
-        s.qty += q.value(4).toDouble();
-        s.amt += q.value(5).toDouble();
-    }
-    q = c.exec(QStringLiteral("SELECT YYYYMM, STOREID, HUOJIAID, GOODSID, INOUTFLAG, QUANTITY, AMT FROM DETAILBILLFLOW"));
-    while (q.next()) {
-        Sums &s = expected[key(q, {0, 1, 2, 3})];
-        s.qty += q.value(4).toInt() * q.value(5).toDouble();
-        s.amt += q.value(4).toInt() * q.value(6).toDouble();
-    }
-    QHash<QString, Sums> costExpected;
-    q = c.exec(QStringLiteral("SELECT YYYYMM, STOREID, HUOJIAID, GOODSID, QUANTITY, AMT FROM STOCKBALANCE"));
-    while (q.next()) {
-        const QString k = key(q, {0, 1, 2, 3});
-        const double qty = q.value(4).toDouble(), amt = q.value(5).toDouble();
-        balances.insert(k, {qty, amt});
-        QVERIFY2(q.value(0).toString() <= open, qPrintable(QStringLiteral("%1 beyond the open period %2 (%3)").arg(k, open, when)));
-        QVERIFY2(near(qty, expected.value(k).qty) && near(amt, expected.value(k).amt),
-                 qPrintable(QStringLiteral("%1: balance %2/%3, opening + journal %4/%5 (%6)").arg(k).arg(qty).arg(amt)
-                                .arg(expected.value(k).qty).arg(expected.value(k).amt).arg(when)));
-        if (!allowNegative)
-            QVERIFY2(qty > -0.00005, qPrintable(QStringLiteral("%1 below zero (%2)").arg(k, when)));
-        for (const QString &store : {q.value(1).toString(), QStringLiteral("0000")}) {
-            Sums &s = costExpected[q.value(0).toString() + QLatin1Char('|') + q.value(3).toString() + QLatin1Char('|') + store];
-            s.qty += qty;
-            s.amt += amt;
-        }
-    }
-    for (auto it = expected.constBegin(); it != expected.constEnd(); ++it)
-        QVERIFY2(balances.contains(it.key()) || (near(it->qty, 0) && near(it->amt, 0)),
-                 qPrintable(QStringLiteral("no balance row for %1 (%2)").arg(it.key(), when)));
+    const QHash<QString, StockSums> balances = checkBalancesEqualJournal(a, allowNegative, when);
+    if (QTest::currentTestFailed())
+        return;
+    for (auto it = balances.constBegin(); it != balances.constEnd(); ++it)
+        QVERIFY2(it.key().section(QLatin1Char('|'), 0, 0) <= open,
+                 qPrintable(QStringLiteral("%1 beyond the open period %2 (%3)").arg(it.key(), open, when)));
     // Each opening is the previous period's closing (zero rows left out).
-    q = c.exec(QStringLiteral("SELECT YYYYMM, STOREID, HUOJIAID, GOODSID, QUANTITY, AMT FROM GOODSINIT"));
-    QHash<QString, Sums> openings;
+    QSqlQuery q = c.exec(QStringLiteral("SELECT YYYYMM, STOREID, HUOJIAID, GOODSID, QUANTITY, AMT FROM GOODSINIT"));
+    QHash<QString, StockSums> openings;
     while (q.next())
         openings.insert(key(q, {0, 1, 2, 3}), {q.value(4).toDouble(), q.value(5).toDouble()});
     for (auto it = balances.constBegin(); it != balances.constEnd(); ++it) {
@@ -91,20 +59,11 @@ void checkInvariants(Account &a, bool allowNegative, const QString &open, const 
         if (period == QLatin1String("000000") || period >= open)
             continue;
         const QString next = nextPeriod(period) + QLatin1Char('|') + it.key().section(QLatin1Char('|'), 1);
-        const Sums o = openings.value(next);
-        QVERIFY2(near(o.qty, it->qty) && near(o.amt, it->amt),
+        const StockSums o = openings.value(next);
+        QVERIFY2(qAbs(o.qty - it->qty) < 0.0005 && qAbs(o.amt - it->amt) < 0.0005,
                  qPrintable(QStringLiteral("opening %1: %2/%3, closing %4/%5 (%6)").arg(next).arg(o.qty).arg(o.amt)
                                 .arg(it->qty).arg(it->amt).arg(when)));
     }
-    q = c.exec(QStringLiteral("SELECT YYYYMM, GOODSID, STOREID, QUANTITY, AMT FROM COSTBALANCE"));
-    while (q.next()) {
-        const Sums e = costExpected.value(key(q, {0, 1, 2}));
-        QVERIFY2(near(q.value(3).toDouble(), e.qty) && near(q.value(4).toDouble(), e.amt),
-                 qPrintable(QStringLiteral("cost row %1: %2/%3, balances %4/%5 (%6)").arg(key(q, {0, 1, 2})).arg(q.value(3).toDouble())
-                                .arg(q.value(4).toDouble()).arg(e.qty).arg(e.amt).arg(when)));
-    }
-    QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM DETAILBILLFLOW F WHERE NOT EXISTS (SELECT 1 FROM VIEWBILL V "
-                                     "WHERE V.BILLID = F.BILLID AND V.BILLTABLE = F.BILLTABLE AND V.FLAGPOST = 1)")).toInt(), 0);
 }
 
 } // namespace

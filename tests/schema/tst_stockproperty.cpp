@@ -19,70 +19,6 @@ private slots:
     void balancesEqualJournal();
 };
 
-namespace {
-
-struct Sums {
-    double qty = 0, amt = 0, inQty = 0, outQty = 0;
-};
-
-bool near(double a, double b) { return qAbs(a - b) < 0.0005; }
-
-void checkInvariants(Account &a, bool allowNegative, const QString &when)
-{
-    sd::db::Connection &c = a.db();
-    QHash<QString, Sums> expected;
-    QSqlQuery q = c.exec(QStringLiteral("SELECT YYYYMM, STOREID, HUOJIAID, GOODSID, QUANTITY, AMT FROM GOODSINIT"));
-    while (q.next()) {
-        Sums &s = expected[QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()}.join(QLatin1Char('|'))];
-        s.qty += q.value(4).toDouble();
-        s.amt += q.value(5).toDouble();
-    }
-    q = c.exec(QStringLiteral("SELECT YYYYMM, STOREID, HUOJIAID, GOODSID, INOUTFLAG, QUANTITY, AMT FROM DETAILBILLFLOW"));
-    while (q.next()) {
-        Sums &s = expected[QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()}.join(QLatin1Char('|'))];
-        const int dir = q.value(4).toInt();
-        s.qty += dir * q.value(5).toDouble();
-        s.amt += dir * q.value(6).toDouble();
-        (dir > 0 ? s.inQty : s.outQty) += q.value(5).toDouble();
-    }
-    QHash<QString, Sums> costExpected;
-    QSet<QString> seen;
-    q = c.exec(QStringLiteral("SELECT YYYYMM, STOREID, HUOJIAID, GOODSID, QUANTITY, AMT, INQTY, OUTQTY FROM STOCKBALANCE"));
-    while (q.next()) {
-        const QString key = QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()}.join(QLatin1Char('|'));
-        seen.insert(key);
-        const Sums e = expected.value(key);
-        const double qty = q.value(4).toDouble(), amt = q.value(5).toDouble();
-        QVERIFY2(near(qty, e.qty) && near(amt, e.amt) && near(q.value(6).toDouble(), e.inQty) && near(q.value(7).toDouble(), e.outQty),
-                 qPrintable(QStringLiteral("%1: balance %2/%3 in %4 out %5, journal %6/%7 in %8 out %9 (%10)").arg(key).arg(qty).arg(amt)
-                                .arg(q.value(6).toDouble()).arg(q.value(7).toDouble()).arg(e.qty).arg(e.amt).arg(e.inQty).arg(e.outQty).arg(when)));
-        if (!allowNegative)
-            QVERIFY2(qty > -0.00005, qPrintable(QStringLiteral("%1 below zero: %2 (%3)").arg(key).arg(qty).arg(when)));
-        for (const QString &store : {q.value(1).toString(), QStringLiteral("0000")}) {
-            Sums &s = costExpected[QStringList{q.value(0).toString(), q.value(3).toString(), store}.join(QLatin1Char('|'))];
-            s.qty += qty;
-            s.amt += amt;
-        }
-    }
-    for (auto it = expected.constBegin(); it != expected.constEnd(); ++it)
-        QVERIFY2(seen.contains(it.key()) || (near(it->qty, 0) && near(it->amt, 0)),
-                 qPrintable(QStringLiteral("journal rows without a balance row: %1 (%2)").arg(it.key(), when)));
-    q = c.exec(QStringLiteral("SELECT YYYYMM, GOODSID, STOREID, QUANTITY, AMT FROM COSTBALANCE"));
-    while (q.next()) {
-        const QString key = QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()}.join(QLatin1Char('|'));
-        const Sums e = costExpected.value(key);
-        QVERIFY2(near(q.value(3).toDouble(), e.qty) && near(q.value(4).toDouble(), e.amt),
-                 qPrintable(QStringLiteral("cost row %1: %2/%3, balances %4/%5 (%6)").arg(key).arg(q.value(3).toDouble())
-                                .arg(q.value(4).toDouble()).arg(e.qty).arg(e.amt).arg(when)));
-    }
-    // A tallied bill has its journal rows, an untallied one none.
-    const int orphans = c.scalar(QStringLiteral(
-        "SELECT count(*) FROM DETAILBILLFLOW F WHERE NOT EXISTS (SELECT 1 FROM VIEWBILL V WHERE V.BILLID = F.BILLID "
-        "AND V.BILLTABLE = F.BILLTABLE AND V.FLAGPOST = 1)")).toInt();
-    QCOMPARE(orphans, 0);
-}
-
-} // namespace
 
 void TestStockProperty::balancesEqualJournal_data()
 {
@@ -162,7 +98,7 @@ void TestStockProperty::balancesEqualJournal()
             }
         }
         if (step % 100 == 99) {
-            checkInvariants(a, allowNegative, QStringLiteral("step %1").arg(step + 1));
+            checkBalancesEqualJournal(a, allowNegative, QStringLiteral("step %1").arg(step + 1));
             if (QTest::currentTestFailed())
                 return;
         }
@@ -172,7 +108,7 @@ void TestStockProperty::balancesEqualJournal()
     for (int i = int(bills.size()) - 1; i >= 0; --i)
         if (bills.at(i).tallied && a.untally(bills.at(i).type, bills.at(i).id).flag() == 2)
             bills[i].tallied = false;
-    checkInvariants(a, allowNegative, QStringLiteral("after untallying"));
+    checkBalancesEqualJournal(a, allowNegative, QStringLiteral("after untallying"));
     if (allowNegative)
         QCOMPARE(a.db().scalar(QStringLiteral("SELECT count(*) FROM STOCKBALANCE WHERE QUANTITY <> 0 OR AMT <> 0")).toInt(), 0);
 }
