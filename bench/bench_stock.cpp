@@ -7,6 +7,7 @@
 // lines tallied by STORE_Tally) up to each history size in turn, and at each size measures, in
 // interleaved repetitions, every measure beside its bare baseline on the same engine; it prints
 // the medians and their ratios.
+#include "BenchCommon.h"
 #include "db/Connection.h"
 #include "db/StoredProc.h"
 #include "schema/AccountSet.h"
@@ -27,23 +28,9 @@ using sd::db::Connection;
 
 namespace {
 
-QString pad(qint64 n, int width = 8) { return QStringLiteral("%1").arg(n, width, 10, QLatin1Char('0')); }
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
-double timeMs(const std::function<void()> &fn)
-{
-    QElapsedTimer t;
-    t.start();
-    fn();
-    return double(t.nsecsElapsed()) / 1e6;
-}
+using bench::median;
+using bench::pad;
+using bench::timeMs;
 
 struct Bench {
     Connection &c;
@@ -282,26 +269,13 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     sd::schema::registerProcedures();
-    QStringList engines{QStringLiteral("sqlite")};
-    int goods = 5000, reps = 7;
-    QList<qint64> history{100000, 1000000};
-    QString dir, pg = qEnvironmentVariable("STOCKDESK_TEST_PG");
-    if (!pg.isEmpty())
-        engines << QStringLiteral("postgresql");
-    const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); i += 2) {
-        const QString k = args.at(i), v = args.at(i + 1);
-        if (k == QLatin1String("--engines")) engines = v.split(QLatin1Char(','));
-        else if (k == QLatin1String("--goods")) goods = v.toInt();
-        else if (k == QLatin1String("--reps")) reps = v.toInt();
-        else if (k == QLatin1String("--dir")) dir = v;
-        else if (k == QLatin1String("--pg")) pg = v;
-        else if (k == QLatin1String("--history")) {
-            history.clear();
-            for (const QString &h : v.split(QLatin1Char(',')))
-                history << h.toLongLong();
-        }
-    }
+    bench::Options opt;
+    opt.parse(app.arguments());
+    const QStringList engines = opt.engines;
+    const int goods = opt.goods, reps = opt.reps;
+    const QList<qint64> history = opt.history;
+    QString dir = opt.dir;
+    const QString pg = opt.pg;
     QTemporaryDir tmp;
     if (dir.isEmpty())
         dir = tmp.path();
