@@ -22,14 +22,9 @@ void DBDatePicker::setDataSource(DataSource *source)
         disconnect(m_source, nullptr, this, nullptr);
     m_source = source;
     if (source) {
-        connect(source, &DataSource::dataChanged, this, [this](int fi) {
-            if (fi < 0 || fi == fieldIndex())
-                refresh();
-        });
+        watchBoundField(this, source, [this] { return fieldIndex(); }, [this] { refresh(); });
         connect(source, &DataSource::stateChanged, this, &DBDatePicker::updateReadOnly);
         connect(source, &DataSource::autoEditChanged, this, &DBDatePicker::updateReadOnly);
-        connect(source, &DataSource::dataSetChanged, this, &DBDatePicker::refresh);
-        connect(source, &QObject::destroyed, this, &DBDatePicker::refresh);
     }
     refresh();
 }
@@ -67,8 +62,7 @@ void DBDatePicker::setValue(const QDate &date)
 
 int DBDatePicker::fieldIndex() const
 {
-    const db::DataSet *ds = m_source ? m_source->dataSet() : nullptr;
-    return ds && ds->isOpen() ? ds->fieldIndex(m_field) : -1;
+    return boundFieldIndex(m_source, m_field);
 }
 
 void DBDatePicker::setAlwaysReadOnly(bool on)

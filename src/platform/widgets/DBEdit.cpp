@@ -36,21 +36,15 @@ void DBEdit::connectSource()
 {
     if (!m_source)
         return;
-    connect(m_source, &DataSource::dataChanged, this, [this](int fi) {
-        if (fi < 0 || fi == fieldIndex())
-            refresh();
-    });
+    watchBoundField(this, m_source, [this] { return fieldIndex(); }, [this] { refresh(); });
     connect(m_source, &DataSource::stateChanged, this, &DBEdit::updateReadOnly);
     connect(m_source, &DataSource::autoEditChanged, this, &DBEdit::updateReadOnly);
-    connect(m_source, &DataSource::dataSetChanged, this, &DBEdit::refresh);
     connect(m_source, &DataSource::aboutToPost, this, &DBEdit::commit);
-    connect(m_source, &QObject::destroyed, this, [this] { refresh(); });
 }
 
 int DBEdit::fieldIndex() const
 {
-    const db::DataSet *ds = m_source ? m_source->dataSet() : nullptr;
-    return ds && ds->isOpen() ? ds->fieldIndex(m_field) : -1;
+    return boundFieldIndex(m_source, m_field);
 }
 
 void DBEdit::setAlwaysReadOnly(bool on)

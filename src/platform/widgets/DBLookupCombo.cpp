@@ -40,12 +40,7 @@ void DBLookupCombo::setDataSource(DataSource *source)
         disconnect(m_source, nullptr, this, nullptr);
     m_source = source;
     if (source) {
-        connect(source, &DataSource::dataChanged, this, [this](int fi) {
-            if (fi < 0 || fi == fieldIndex())
-                refresh();
-        });
-        connect(source, &DataSource::dataSetChanged, this, &DBLookupCombo::refresh);
-        connect(source, &QObject::destroyed, this, &DBLookupCombo::refresh);
+        watchBoundField(this, source, [this] { return fieldIndex(); }, [this] { refresh(); });
     }
     refresh();
 }
@@ -105,8 +100,7 @@ void DBLookupCombo::layoutList()
 
 int DBLookupCombo::fieldIndex() const
 {
-    const db::DataSet *ds = m_source ? m_source->dataSet() : nullptr;
-    return ds && ds->isOpen() ? ds->fieldIndex(m_field) : -1;
+    return boundFieldIndex(m_source, m_field);
 }
 
 QVariant DBLookupCombo::keyAt(int row) const

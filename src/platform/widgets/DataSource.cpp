@@ -118,4 +118,23 @@ void DataSource::reportError(const std::exception &error)
         qWarning().noquote() << message << className;
 }
 
+int boundFieldIndex(const DataSource *source, const QString &field)
+{
+    const db::DataSet *ds = source ? source->dataSet() : nullptr;
+    return ds && ds->isOpen() ? ds->fieldIndex(field) : -1;
+}
+
+void watchBoundField(QObject *editor, DataSource *source, const std::function<int()> &fieldIndex,
+                     const std::function<void()> &refresh)
+{
+    if (!source)
+        return;
+    QObject::connect(source, &DataSource::dataChanged, editor, [fieldIndex, refresh](int fi) {
+        if (fi < 0 || fi == fieldIndex())
+            refresh();
+    });
+    QObject::connect(source, &DataSource::dataSetChanged, editor, refresh);
+    QObject::connect(source, &QObject::destroyed, editor, refresh);
+}
+
 } // namespace sd::widgets

@@ -59,4 +59,11 @@ private:
     bool m_autoEdit = true;
 };
 
+// For editors of one field. The field's position in the source's open dataset, -1 when none.
+int boundFieldIndex(const DataSource *source, const QString &field);
+// Connects an editor to its data source: refresh when its field or the whole row changes, when
+// the dataset is replaced and when the source goes away. The connections end with the editor.
+void watchBoundField(QObject *editor, DataSource *source, const std::function<int()> &fieldIndex,
+                     const std::function<void()> &refresh);
+
 } // namespace sd::widgets
