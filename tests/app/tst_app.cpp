@@ -8,6 +8,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TestDb.h"
 #include <QLabel>
+#include "support/AccountSetFixture.h"
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -18,36 +19,7 @@ using sd::db::DataSet;
 
 namespace {
 
-struct AccountSet {
-    std::unique_ptr<sdtest::TempDatabase> server;
-    QString code, cs;
-    explicit AccountSet(const QString &engine)
-    {
-        static int n = 0;
-        server = std::make_unique<sdtest::TempDatabase>(engine);
-        code = QStringLiteral("app%1x%2").arg(++n).arg(server->catalog().right(8));
-        sd::schema::AccountSetOptions o;
-        o.code = code;
-        o.name = QStringLiteral("测试公司");
-        o.address = QStringLiteral("上海市 021-1234");
-        sd::schema::createAccountSet(server->serverItems(), o);
-        cs = sd::schema::accountConnectionString(server->serverItems(), code);
-    }
-    ~AccountSet()
-    {
-        if (server->engine() != QLatin1String("postgresql"))
-            return;
-        try {
-            Connection admin(sd::schema::accountConnectionString(server->serverItems(), "postgres"));
-            admin.open();
-            admin.execute(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(code));
-            Connection master(sd::schema::accountConnectionString(server->serverItems(), "master"));
-            master.open();
-            master.execute("DELETE FROM Veltro WHERE dbname = :D", {{"D", code}});
-        } catch (...) {
-        }
-    }
-};
+using AccountSet = sdtest::AccountFixture;
 
 // The data module connected to a fresh account set, as after a login.
 struct OpenData {
@@ -55,7 +27,7 @@ struct OpenData {
     TDmData dm;
     explicit OpenData(const QString &engine) : acct(engine)
     {
-        dm.VeltroADOSecurity1.LinkStr = acct.cs;
+        dm.VeltroADOSecurity1.LinkStr = acct.connectionString();
         dm.OpenDatabase();
     }
     int exec(const QString &sql) { return dm.cntRemote.execute(sql); }
@@ -331,7 +303,7 @@ private slots:
                 }
         });
         const int rc = RunStockDesk(*static_cast<TStockDeskApplication *>(qApp), [&](sd::security::TVeltroADOSecurity &sec) {
-            sec.LinkStr = acct.cs;
+            sec.LinkStr = acct.connectionString();
             sec.UserID = "0001";
             sec.UserName = "系统管理员";
             sec.SYSDATE = QDate(2024, 5, 9);
@@ -354,7 +326,7 @@ private slots:
     void stockAlarmWindowAtStart()
     {
         AccountSet acct("sqlite");
-        Connection c(acct.cs);
+        Connection c(acct.connectionString());
         c.open();
         int created = 0;
         bool onTop = false;
@@ -377,7 +349,7 @@ private slots:
                         w->close();
             });
             return RunStockDesk(*static_cast<TStockDeskApplication *>(qApp), [&](sd::security::TVeltroADOSecurity &sec) {
-                sec.LinkStr = acct.cs;
+                sec.LinkStr = acct.connectionString();
                 sec.UserID = "0001";
                 sec.SYSDATE = QDate::currentDate();
                 return true;

@@ -1,6 +1,6 @@
 // The main window: menu gates and their messages, administrator items, opening windows by name
 // one instance at a time, the status bar, the exit question.
-#include "masterdata/AccountFixture.h"
+#include "support/AccountSetFixture.h"
 #include "mainwindow/MainWindowSetup.h"
 #include "masterdata/FormRoot.h"
 #include "security/VeltroSecurity.h"

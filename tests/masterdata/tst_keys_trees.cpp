@@ -1,5 +1,5 @@
 // Key generators, four-digit codes, path codes and the tree maintenance.
-#include "masterdata/AccountFixture.h"
+#include "support/AccountSetFixture.h"
 #include "masterdata/CategoryTree.h"
 #include "masterdata/Keys.h"
 #include "services/DBOperation.h"

@@ -1,6 +1,6 @@
 // The single-table maintenance windows: toolbar states, the record cycle, the simple lists,
 // Enter handling, and the category windows on the same base.
-#include "masterdata/AccountFixture.h"
+#include "support/AccountSetFixture.h"
 #include "masterdata/CategoryForms.h"
 #include "masterdata/SimpleLists.h"
 #include "db/DataSet.h"

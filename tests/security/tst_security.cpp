@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include "support/AccountSetFixture.h"
 #include <QtTest>
 #include <memory>
 
@@ -23,36 +24,7 @@ using sd::db::DataSet;
 
 namespace {
 
-// A fresh account set made by the real creation routine.
-struct AccountSet {
-    std::unique_ptr<sdtest::TempDatabase> server;
-    QString code, cs;
-    explicit AccountSet(const QString &engine)
-    {
-        static int n = 0;
-        server = std::make_unique<sdtest::TempDatabase>(engine);
-        code = QStringLiteral("sec%1x%2").arg(++n).arg(server->catalog().right(8));
-        sd::schema::AccountSetOptions o;
-        o.code = code;
-        o.name = QStringLiteral("测试公司");
-        sd::schema::createAccountSet(server->serverItems(), o);
-        cs = sd::schema::accountConnectionString(server->serverItems(), code);
-    }
-    ~AccountSet()
-    {
-        if (server->engine() == QLatin1String("postgresql")) {
-            try {
-                Connection admin(sd::schema::accountConnectionString(server->serverItems(), "postgres"));
-                admin.open();
-                admin.execute(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(code));
-            Connection master(sd::schema::accountConnectionString(server->serverItems(), "master"));
-            master.open();
-            master.execute("DELETE FROM Veltro WHERE dbname = :D", {{"D", code}});
-            } catch (...) {
-            }
-        }
-    }
-};
+using AccountSet = sdtest::AccountFixture;
 
 // The Users rows the verification reads, held in memory.
 void loadUsers(DataSet &users, const QList<QVariantList> &rows)
@@ -165,7 +137,7 @@ private slots:
         QFETCH(QString, engine);
         AccountSet acct(engine);
         {
-            Connection c(acct.cs);
+            Connection c(acct.connectionString());
             c.open();
             const QString fm = QStringLiteral(
                 "INSERT INTO FunctionM (Function_Id, Parent_Function_Id, Program_Name, Function_Desc, Control_Owner, "
@@ -201,10 +173,10 @@ private slots:
         }
 
         TVeltroADOSecurity sec;
-        Connection dm(acct.cs);
+        Connection dm(acct.connectionString());
         sec.DatabaseConnection = &dm;
         sec.ProgName = "QLT6400HV";
-        sec.LinkStr = acct.cs;
+        sec.LinkStr = acct.connectionString();
         sec.UserID = "0001"; // no denied rows: nothing changes
         sec.ApplySecurity(&form);
         for (QPushButton *b : buttons)
@@ -267,7 +239,7 @@ private slots:
     void changePassword()
     {
         AccountSet acct("sqlite");
-        Connection dm(acct.cs);
+        Connection dm(acct.connectionString());
         dm.open();
         sdtest::ScriptedMessageBoxes boxes;
         TVeltroADOSecurity sec;
@@ -279,7 +251,7 @@ private slots:
             QVERIFY(!w.prepare());
         }
         sec.DatabaseConnection = &dm;
-        sec.LinkStr = acct.cs;
+        sec.LinkStr = acct.connectionString();
         sec.UserID = "0001";
         sec.PassWordOption.setDecryptPassWord(QString());
 

@@ -1,5 +1,5 @@
 // Operators, rights assignment and function codes.
-#include "masterdata/AccountFixture.h"
+#include "support/AccountSetFixture.h"
 #include "db/DataSet.h"
 #include "db/StoredProc.h"
 #include "security/admin/SecurityAdmin.h"
