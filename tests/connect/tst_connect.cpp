@@ -2,7 +2,7 @@
 #include "connect/AccountServer.h"
 #include "connect/FrmLogin.h"
 #include "connect/FrmServerName.h"
-#include "connect/HelpFiles.h"
+#include "services/Help.h"
 #include "connect/LinkSettings.h"
 #include "db/DataSet.h"
 #include "schema/AccountSet.h"
@@ -645,18 +645,23 @@ private slots:
 
     void helpPages()
     {
-        // The help pages ship beside the program, named after the old help files.
-        QStringList opened;
-        setHelpOpener([&](const QString &path) { opened << path; });
+        // The help pages ship beside the program, named after the old help files; a missing
+        // page is said, not silently ignored.
+        struct Opener : sdtest::ScriptedFileDialogs {
+            QStringList opened;
+            bool openUrl(const QUrl &url) override { opened << url.toLocalFile(); return true; }
+        } files;
         Security sec;
         LoginWindow w(&sec);
         child<QPushButton>(&w, "BtnServerHelp")->click();
         TFrmServerName dlg;
         child<QPushButton>(&dlg, "Button1")->click();
-        setHelpOpener({});
         const QString bin = QCoreApplication::applicationDirPath();
-        QCOMPARE(opened, QStringList({QDir(bin).filePath("help/QLT6400HV.html"), QDir(bin).filePath("help/DIZOVORIHELP.html")}));
-        QVERIFY(!openHelp("MISSING.chm"));
+        QCOMPARE(files.opened, QStringList({QDir(bin).filePath("help/QLT6400HV.html"), QDir(bin).filePath("help/DIZOVORIHELP.html")}));
+        sdtest::ScriptedMessageBoxes boxes;
+        boxes.expect("找不到帮助文件：" + QDir::toNativeSeparators(sd::services::helpPath("MISSING.chm")));
+        QVERIFY(!sd::services::openHelp("MISSING.chm"));
+        QVERIFY(boxes.allShown());
     }
 
     void demoCheckBox()

@@ -1,6 +1,8 @@
 #include "FrmMain.h"
 #include "db/Connection.h"
+#include "services/DialogService.h"
 #include "services/Global.h"
+#include "services/Help.h"
 #include <QAction>
 #include <QApplication>
 #include <QSqlQuery>
@@ -71,16 +73,10 @@ QIcon glyph(QStyle::StandardPixmap p)
 
 } // namespace
 
-std::function<bool(const QUrl &)> &TFrmMain::urlOpener()
-{
-    static std::function<bool(const QUrl &)> opener = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
-    return opener;
-}
-
 QString TFrmMain::helpFilePath()
 {
     // The help pages ship as HTML under help/, named after the old help files.
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("help/QLT6400HV.html"));
+    return services::helpPath(QStringLiteral("QLT6400HV.chm"));
 }
 
 QString TFrmMain::websiteAddress()
@@ -93,7 +89,7 @@ QString TFrmMain::supportMailAddress()
     return QStringLiteral("support@stockdesk.example.com");
 }
 
-TFrmMain::TFrmMain(masterdata::AppContext *context, const WindowRegistry *registry, QWidget *parent)
+TFrmMain::TFrmMain(forms::Session *context, const WindowRegistry *registry, QWidget *parent)
     : QMainWindow(parent), m_ctx(context), m_registry(registry)
 {
     setObjectName(QStringLiteral("FrmMain"));
@@ -104,6 +100,16 @@ TFrmMain::TFrmMain(masterdata::AppContext *context, const WindowRegistry *regist
     buildMenu();
     buildStartPage();
     buildStatusBar();
+    // The period panel follows month-end and account start the moment the session announces
+    // the new period; families open each other's windows through this window.
+    if (m_ctx)
+        connect(m_ctx, &forms::Session::periodChanged, this, &TFrmMain::updatePeriodPanel);
+    forms::setWindowOpener([this](const QString &name) { return openWindow(name); });
+}
+
+TFrmMain::~TFrmMain()
+{
+    forms::setWindowOpener({});
 }
 
 QAction *TFrmMain::item(const QString &name) const
@@ -388,7 +394,7 @@ QString TFrmMain::businessDatePanelText(const QDate &date)
 void TFrmMain::updatePeriodPanel()
 {
     if (m_ctx)
-        m_panels[7]->setText(periodPanelText(m_ctx->currentPeriod));
+        m_panels[7]->setText(periodPanelText(m_ctx->currentPeriod()));
 }
 
 void TFrmMain::showEvent(QShowEvent *event)
@@ -527,17 +533,12 @@ void TFrmMain::startAccountCommand()
 
 void TFrmMain::helpCommand()
 {
-    const QString path = helpFilePath();
-    if (!QFileInfo::exists(path)) {
-        Dialog().ShowWarning(QStringLiteral("找不到帮助文件：") + QDir::toNativeSeparators(path));
-        return;
-    }
-    openUrl(QUrl::fromLocalFile(path));
+    services::openHelp(QStringLiteral("QLT6400HV.chm"));
 }
 
 void TFrmMain::openUrl(const QUrl &url)
 {
-    if (!urlOpener()(url))
+    if (!services::files().openUrl(url))
         Dialog().ShowWarning(QStringLiteral("不能打开：") + url.toString());
 }
 

@@ -1,7 +1,7 @@
-#include "Keys.h"
+#include "forms/Keys.h"
 #include "db/StoredProc.h"
 
-namespace sd::masterdata {
+namespace sd::forms {
 
 static QString callKeyProcedure(db::Connection *connection, const QString &procedure, const QString &tableName,
                                 const QString &fallback)
@@ -51,4 +51,4 @@ QString NextFourDigitCode(db::Connection *connection, const QString &tableName, 
     }
 }
 
-} // namespace sd::masterdata
+} // namespace sd::forms
