@@ -1,5 +1,6 @@
 #include "ExportGrid.h"
 #include "db/DataSet.h"
+#include "format/NumberFormat.h"
 #include "services/Global.h"
 #include <QFile>
 #include <QFileInfo>
@@ -70,7 +71,7 @@ QByteArray sylkDocument(const db::DataSet &rows, const QList<ExportColumn> &colu
                 bool ok = false;
                 const double d = v.toDouble(&ok);
                 if (ok) {
-                    out += cell + QString::number(d, 'g', 15) + QStringLiteral("\r\n");
+                    out += cell + format::formatNumber(d, {}) + QStringLiteral("\r\n"); // the plain value
                     continue;
                 }
             }
