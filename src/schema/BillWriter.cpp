@@ -86,7 +86,6 @@ BillResult BillWriter::write(const BillHeader &h, const QList<BillLine> &lines)
         else
             m_c.releaseSavepoint(savepoint);
         r.ok = true;
-        r.flag = 2;
     } catch (const db::DbError &e) {
         if (own) {
             m_c.rollback();
@@ -98,8 +97,8 @@ BillResult BillWriter::write(const BillHeader &h, const QList<BillLine> &lines)
             }
         }
         r.ok = false;
-        r.flag = kCallFailed;
-        r.reason = e.message();
+        r.called = false;
+        r.error = e.message();
     }
     return r;
 }
@@ -116,20 +115,17 @@ BillResult BillWriter::untally(const QString &billId, const QString &operatorNam
 
 BillResult BillWriter::post(const QString &procedure, const QString &billId, const QString &operatorName)
 {
-    const ProcResult p = tryProcedure(m_c, procedure,
-                                      {{QStringLiteral("@BILLID"), billId}, {QStringLiteral("@TABLENAME"), m_kind.headerTable()}});
     BillResult r;
+    static_cast<ProcResult &>(r) = tryProcedure(m_c, procedure, {{QStringLiteral("@BILLID"), billId},
+                                                                 {QStringLiteral("@TABLENAME"), m_kind.headerTable()}});
     r.billId = billId;
-    r.flag = p.flag();
-    r.ok = r.flag == 2;
-    r.reason = p.called ? p.reason() : p.error;
+    r.ok = r.flag() == 2;
     if (r.ok && !operatorName.isEmpty()) {
         try {
             m_c.execute(QStringLiteral("UPDATE %1 SET POSTMAN = :P WHERE BILLID = :B").arg(m_kind.headerTable()),
                         {{QStringLiteral("P"), operatorName}, {QStringLiteral("B"), billId}});
-        } catch (const db::DbError &e) {
-            // Stock has moved; only the operator's name is missing.
-            r.reason = e.message();
+        } catch (const db::DbError &) {
+            // The stock has moved; only the operator's name is missing from the header.
         }
     }
     return r;

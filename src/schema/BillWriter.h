@@ -33,14 +33,12 @@ struct BillLine {
     QString itemNo;      // empty: a new key from GETKEYVALUE
 };
 
-// What became of a write, a tally or an untally.
-struct BillResult {
+// What became of a write, a tally or an untally. ok: the bill was written, or the procedure
+// answered 2. flag() and reason() are the tally procedure's answer (2 done; 1 already tallied, or
+// for an untally not tallied or not of the open period; 0 refused with a reason text); when the
+// write or the call failed, flag() is kCallFailed and reason() the engine's message.
+struct BillResult : ProcResult {
     bool ok = false;
-    // A write: 2 when written, kCallFailed when not. A tally or untally: the procedure's flag
-    // (2 done, 1 already done or not allowed, 0 refused with a reason), kCallFailed when the call
-    // failed.
-    int flag = 0;
-    QString reason;      // the procedure's refusal text, or the engine's message
     QString billId, code;
 };
 

@@ -21,6 +21,8 @@ int ProcResult::flag() const
 
 QString ProcResult::reason() const
 {
+    if (!called)
+        return error;
     const QVariant tally = value(QStringLiteral("@RETURNSTRING00"));
     return (tally.isValid() ? tally : value(QStringLiteral("@RETURNSTRING"))).toString();
 }

@@ -28,7 +28,8 @@ struct ProcResult {
     // @flagreturn00 (tally), else @flagreturn (untally, cost recalculation); kCallFailed when the
     // call failed.
     int flag() const;
-    // @RETURNSTRING00 (tally, untally), else @RETURNSTRING (period procedures).
+    // @RETURNSTRING00 (tally, untally), else @RETURNSTRING (period procedures); the engine's
+    // message when the call failed.
     QString reason() const;
     // @IsSuccess = 1 (period and account procedures).
     bool isSuccess() const;
