@@ -1,6 +1,6 @@
 #include "SecurityAdmin.h"
 #include "db/DataSet.h"
-#include "db/StoredProc.h"
+#include "services/ProcCalls.h"
 #include "masterdata/Keys.h"
 #include "services/DBOperation.h"
 #include "services/Global.h"
@@ -79,14 +79,7 @@ void TFormUSERS::afterSave()
 {
     // The new operator's rights rows; a failure leaves him without rows (he then sees every
     // control) and is not reported.
-    try {
-        db::StoredProc proc(connection());
-        proc.setProcedureName(QStringLiteral("INSERTTOSecurity"));
-        proc.setParam(QStringLiteral("@USERID"), dataSet()->text(QStringLiteral("USERID")));
-        proc.execProc();
-        (void)proc.param(QStringLiteral("@IsSuccess"));
-    } catch (...) {
-    }
+    services::CallProc(connection(), QStringLiteral("INSERTTOSecurity"), {{QStringLiteral("@USERID"), dataSet()->text(QStringLiteral("USERID"))}});
 }
 
 void TFormUSERS::deleteRecord()
