@@ -2,6 +2,7 @@
 #include "db/Connection.h"
 #include "db/DbError.h"
 #include <QSqlQuery>
+#include <optional>
 
 namespace sd::schema {
 
@@ -20,6 +21,9 @@ BillResult BillWriter::write(const BillHeader &h, const QList<BillLine> &lines)
     BillResult r;
     const bool own = !m_c.inTransaction();
     QString savepoint;
+    // Outlives the try block: a prepared statement is freed only after the rollback, since
+    // PostgreSQL refuses to free it inside a failed transaction.
+    std::optional<QSqlQuery> ins;
     try {
         const QString period = !h.period.isEmpty()
             ? h.period
@@ -60,26 +64,26 @@ BillResult BillWriter::write(const BillHeader &h, const QList<BillLine> &lines)
                                                                           placeholders.join(QStringLiteral(", "))),
                     params);
 
-        QSqlQuery ins(m_c.database());
-        if (!ins.prepare(m_c.translate(QStringLiteral(
+        ins.emplace(m_c.database());
+        if (!ins->prepare(m_c.translate(QStringLiteral(
                 "INSERT INTO %1 (BILLID, ITEMNO, GOODSID, STOREID, HUOJIAID, QUANTITY, PRICE, INSTOREID, INHUOJIAID) "
                 "VALUES (:B, :I, :G, :S, :H, :Q, :P, :IS, :IH)").arg(detail))))
-            throw db::DbError::fromSql(ins.lastError(), m_c.isPostgres());
+            throw db::DbError::fromSql(ins->lastError(), m_c.isPostgres());
         for (const BillLine &l : lines) {
             QString item = l.itemNo;
             if (item.isEmpty())
                 item = callProcedure(m_c, QStringLiteral("GETKEYVALUE"), {{QStringLiteral("@TABLENAME"), detail}}).keyValue();
-            ins.bindValue(QStringLiteral(":B"), r.billId);
-            ins.bindValue(QStringLiteral(":I"), item);
-            ins.bindValue(QStringLiteral(":G"), textOrNull(l.goods));
-            ins.bindValue(QStringLiteral(":S"), textOrNull(l.store));
-            ins.bindValue(QStringLiteral(":H"), textOrNull(l.shelf));
-            ins.bindValue(QStringLiteral(":Q"), l.quantity);
-            ins.bindValue(QStringLiteral(":P"), l.price);
-            ins.bindValue(QStringLiteral(":IS"), textOrNull(l.inStore));
-            ins.bindValue(QStringLiteral(":IH"), textOrNull(l.inShelf));
-            if (!ins.exec())
-                throw db::DbError::fromSql(ins.lastError(), m_c.isPostgres());
+            ins->bindValue(QStringLiteral(":B"), r.billId);
+            ins->bindValue(QStringLiteral(":I"), item);
+            ins->bindValue(QStringLiteral(":G"), textOrNull(l.goods));
+            ins->bindValue(QStringLiteral(":S"), textOrNull(l.store));
+            ins->bindValue(QStringLiteral(":H"), textOrNull(l.shelf));
+            ins->bindValue(QStringLiteral(":Q"), l.quantity);
+            ins->bindValue(QStringLiteral(":P"), l.price);
+            ins->bindValue(QStringLiteral(":IS"), textOrNull(l.inStore));
+            ins->bindValue(QStringLiteral(":IH"), textOrNull(l.inShelf));
+            if (!ins->exec())
+                throw db::DbError::fromSql(ins->lastError(), m_c.isPostgres());
         }
         if (own)
             m_c.commit();
