@@ -42,21 +42,16 @@ struct Bench {
     qint64 nextBill = 1, nextItem = 1, nextFlow = 900000000000LL;
     QRandomGenerator rng{42};
 
-    QVariantMap callProc(const QString &name, const QVariantMap &params, int *commits = nullptr, int *rows = nullptr)
+    // A report procedure through the stored-procedure object, its result set counted.
+    void callProc(const QString &name, const QVariantMap &params, int *rows = nullptr)
     {
         sd::db::StoredProc p(&c);
         p.setProcedureName(name);
         for (auto it = params.constBegin(); it != params.constEnd(); ++it)
             p.setParam(it.key(), it.value());
-        int count = 0;
-        auto conn = QObject::connect(&c, &Connection::transactionCommitted, [&] { ++count; });
         p.execProc();
-        QObject::disconnect(conn);
-        if (commits)
-            *commits = count;
         if (rows)
             *rows = p.result()->recordCount();
-        return p.outputs();
     }
 
     // A bill of n lines over distinct random goods, saved as the bill window would.
@@ -233,7 +228,7 @@ void measureOnce(Bench &b, const Bills &bills, Figures &f)
             std::fprintf(stderr, "  untally flag %d\n", flag);
     }
     int rows = 0;
-    f.add(QStringLiteral("STORELEDGER"), timeMs([&] { b.callProc(QStringLiteral("STORELEDGER"), ledgerParams, nullptr, &rows); }));
+    f.add(QStringLiteral("STORELEDGER"), timeMs([&] { b.callProc(QStringLiteral("STORELEDGER"), ledgerParams, &rows); }));
     f.add(QStringLiteral("bare group balances"),
           b.queryMs(QStringLiteral("SELECT GOODSID, SUM(QUANTITY) FROM STOCKBALANCE WHERE YYYYMM = :P GROUP BY GOODSID")));
     f.add(QStringLiteral("bare group journal"),

@@ -21,7 +21,7 @@ struct BillKind {
     const char *menuItem;     // main-menu item that opens the window
     const char *caption;      // window caption and menu text (UTF-8)
     const char *templateFile; // print template, a file of the report folder
-    bool needsStartedAccount; // opened only once the account set is started (the initial stock only before)
+    bool needsStartedAccount; // its menu command opens it only in a started account set (not the initial stock)
 
     QString headerTable() const { return QString::fromLatin1(header); }
     QString linesTable() const { return QString::fromLatin1(lines); }
