@@ -6,6 +6,7 @@
 #include "connect/LinkSettings.h"
 #include "db/DataSet.h"
 #include "schema/AccountSet.h"
+#include "schema/BillKinds.h"
 #include "security/VeltroSecurity.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestDb.h"
@@ -629,8 +630,8 @@ private slots:
             QCOMPARE(c.scalar("select count(*) from HUOJIA").toInt(), 30);
             QCOMPARE(c.scalar("select count(distinct INF_COSTINGTYPEID) from GOODS").toInt(), 3);
             QCOMPARE(c.scalar("select STATUS from ACCINFO").toInt(), 1);
-            for (const char *t : {"STOREQTRKM", "STOREQTCKM", "STORECKDBM", "STORECKPDM", "STORECSHM"})
-                QVERIFY2(c.scalar(QStringLiteral("select count(*) from %1 where FLAGPOST = 1").arg(t)).toInt() > 0, t);
+            for (const sd::schema::BillKind &k : sd::schema::billKinds())
+                QVERIFY2(c.scalar(QStringLiteral("select count(*) from %1 where FLAGPOST = 1").arg(k.headerTable())).toInt() > 0, k.header);
         }
 
         // Attaching it a second time is refused, and nothing is listed twice.

@@ -2,6 +2,7 @@
 #include "db/DataSet.h"
 #include "db/StoredProc.h"
 #include "forms/Keys.h"
+#include "services/ProcCalls.h"
 #include "services/DBOperation.h"
 #include "services/Global.h"
 #include "widgets/DBEdit.h"
@@ -79,14 +80,7 @@ void TFormUSERS::afterSave()
 {
     // The new operator's rights rows; a failure leaves him without rows (he then sees every
     // control) and is not reported.
-    try {
-        db::StoredProc proc(connection());
-        proc.setProcedureName(QStringLiteral("INSERTTOSecurity"));
-        proc.setParam(QStringLiteral("@USERID"), dataSet()->text(QStringLiteral("USERID")));
-        proc.execProc();
-        (void)proc.param(QStringLiteral("@IsSuccess"));
-    } catch (...) {
-    }
+    services::CallProc(connection(), QStringLiteral("INSERTTOSecurity"), {{QStringLiteral("@USERID"), dataSet()->text(QStringLiteral("USERID"))}});
 }
 
 void TFormUSERS::deleteRecord()
