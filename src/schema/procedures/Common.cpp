@@ -69,8 +69,7 @@ QString openPeriod(Connection &c)
 
 void lockStock(Connection &c)
 {
-    if (c.isPostgres())
-        c.scalar(QStringLiteral("SELECT pg_advisory_xact_lock(6400001)"));
+    c.driver().lockWriters(c);
 }
 
 qint64 bumpCounter(Connection &c, const QString &name, qint64 n, bool shortKey)
@@ -149,7 +148,7 @@ Prepared::Prepared(Connection &c, const QString &sql) : m_c(c), m_q(c.database()
 {
     m_q.setForwardOnly(true);
     if (!m_q.prepare(c.translate(sql)))
-        throw DbError::fromSql(m_q.lastError(), c.isPostgres());
+        throw c.failure(m_q);
 }
 
 Prepared &Prepared::bind(const QString &name, const QVariant &value)
@@ -161,7 +160,7 @@ Prepared &Prepared::bind(const QString &name, const QVariant &value)
 QSqlQuery &Prepared::exec()
 {
     if (!m_q.exec())
-        throw DbError::fromSql(m_q.lastError(), m_c.isPostgres());
+        throw m_c.failure(m_q);
     return m_q;
 }
 
