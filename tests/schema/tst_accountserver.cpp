@@ -288,6 +288,7 @@ void TestAccountServer::incompleteScriptIsDroppedAndNotListed()
     QCOMPARE(sd::schema::AccountSetStore::missingObjects(c), QStringList());
     QVERIFY(sd::schema::AccountSetStore::requiredObjects().contains(QStringLiteral("VIEWBILL")));
     QVERIFY(store.isListed(target.catalog()));
+    store.removeFromCatalogue(target.catalog());
 }
 
 void TestAccountServer::errorsNameTheAccountSet()
@@ -994,9 +995,12 @@ void TestAccountServer::stockctlAccountSets()
     const QString create = QStringLiteral("create"), s = QStringLiteral("--server"), c = QStringLiteral("--code");
     QVERIFY(ok(stockctl({create, s, items, c, src, QStringLiteral("--name"), QStringLiteral("甲公司")})));
     QVERIFY(ok(stockctl({create, s, items, c, dst, QStringLiteral("--name"), QStringLiteral("乙公司")})));
-    QHash<QString, QString> sets = listed();
-    QCOMPARE(sets.value(src), QStringLiteral("甲公司"));
-    QCOMPARE(sets.value(dst), QStringLiteral("乙公司"));
+    // Other suites may list sets of their own on the same server meanwhile: look at these two.
+    auto ours = [&] {
+        const QHash<QString, QString> all = listed();
+        return QStringList{all.value(src), all.value(dst)};
+    };
+    QCOMPARE(ours(), (QStringList{QStringLiteral("甲公司"), QStringLiteral("乙公司")}));
 
     // Base data goes from the first set into the second.
     QVERIFY(ok(stockctl({QStringLiteral("--db"), store.connectionString(src), QStringLiteral("sql"),
@@ -1034,7 +1038,7 @@ void TestAccountServer::stockctlAccountSets()
         QVERIFY2(r.err.startsWith(QStringLiteral("stockctl: ") + f.message), qPrintable(r.err));
         QVERIFY(r.rows.isEmpty());
     }
-    QCOMPARE(listed(), sets);
+    QCOMPARE(ours(), (QStringList{QStringLiteral("甲公司"), QStringLiteral("乙公司")}));
     {
         Connection source(store.connectionString(src));
         source.open();
