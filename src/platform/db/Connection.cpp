@@ -214,7 +214,10 @@ void Connection::open(OpenMode mode)
         db.setDatabaseName(databaseName());
         db.setUserName(m_cs.value(QStringLiteral("User ID")));
         db.setPassword(m_cs.value(QStringLiteral("Password")));
-        db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+        // Older installations keep standard_conforming_strings off, where a backslash in a
+        // literal is an escape. The session starts with it on (QPSQL reads the setting once, at
+        // open, to escape bound values), so the literals of quote() are read as written.
+        db.setConnectOptions(QStringLiteral("connect_timeout=10;options=-cstandard_conforming_strings=on"));
         if (!db.open()) {
             const QSqlError err = db.lastError();
             db = QSqlDatabase();
@@ -222,9 +225,6 @@ void Connection::open(OpenMode mode)
             throw DbError(ErrorKind::Connection, err.text(), err.nativeErrorCode());
         }
         exec(QStringLiteral("SET client_min_messages TO warning"));
-        // Older installations keep standard_conforming_strings off, where a backslash in a
-        // literal is an escape; quote() writes standard literals, so the session reads them so.
-        exec(QStringLiteral("SET standard_conforming_strings = on"));
         if (databaseName().compare(QLatin1String("postgres"), Qt::CaseInsensitive) != 0)
             installDialectFunctions();
     }
