@@ -1,6 +1,7 @@
 #pragma once
 #include "db/Connection.h"
 #include "db/StoredProc.h"
+#include "schema/BillKinds.h"
 #include <QDate>
 #include <QSqlQuery>
 #include <QString>
@@ -29,18 +30,6 @@ inline bool inRange(double v) { return v > -kMaxValue && v < kMaxValue; } // fal
 // convert) is a number only when it reads as one.
 enum class StoredNumber { Ok, NotANumber, OutOfRange };
 StoredNumber storedNumber(const QVariant &value, double *out);
-
-// One bill type: its header and lines tables, number code, BILLTYPE value and direction.
-struct BillTable {
-    const char *header;
-    const char *lines;
-    const char *code;
-    int billType;
-    int inout;
-};
-// The five bill types, found by header table name without regard to case; nullptr otherwise.
-const BillTable *billTableByHeader(const QString &name);
-const BillTable *billTableByCode(const QString &code);
 
 // A parameter as trimmed text, and whether a report filter is "not used".
 QString textParam(const ProcedureCall &call, const QString &name);

@@ -1,6 +1,19 @@
-#include "WindowRegistry.h"
+#include "forms/WindowRegistry.h"
 
-namespace sd::mainwindow {
+namespace sd::forms {
+
+namespace {
+WindowOpener &opener()
+{
+    static WindowOpener o;
+    return o;
+}
+BillOpener &billOpener()
+{
+    static BillOpener o;
+    return o;
+}
+} // namespace
 
 void WindowRegistry::addWindow(const QString &name, WindowKind kind, Factory create)
 {
@@ -24,4 +37,24 @@ const WindowRegistry::Command *WindowRegistry::command(const QString &name) cons
     return it == m_commands.constEnd() ? nullptr : &it.value();
 }
 
-} // namespace sd::mainwindow
+void setWindowOpener(WindowOpener o)
+{
+    opener() = std::move(o);
+}
+
+QWidget *openWindow(const QString &name)
+{
+    return opener() ? opener()(name) : nullptr;
+}
+
+void setBillOpener(BillOpener o)
+{
+    billOpener() = std::move(o);
+}
+
+QWidget *openBill(const QString &billId, int billType)
+{
+    return billOpener() ? billOpener()(billId, billType) : nullptr;
+}
+
+} // namespace sd::forms
