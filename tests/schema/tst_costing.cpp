@@ -94,6 +94,8 @@ private slots:
     void monthlyAverage();
     void monthlyAverageLeavesNoAmountBehind();
     void specificIdentification();
+    void batchIssueLeavesTheAverageAtWhatRemains_data();
+    void batchIssueLeavesTheAverageAtWhatRemains();
 };
 
 void TestCosting::refusals()
@@ -243,6 +245,45 @@ void TestCosting::specificIdentification()
     const QString once = a.fingerprint();
     QCOMPARE(recalculate(a), 2);
     QCOMPARE(a.fingerprint(), once);
+}
+
+void TestCosting::batchIssueLeavesTheAverageAtWhatRemains_data()
+{
+    QTest::addColumn<bool>("perStore");
+    QTest::newRow("per store") << true;
+    QTest::newRow("all stores") << false;
+}
+
+// Batch A in at 5, batch B in at 9: 20 units at an average of 7. Ten units of batch A go out,
+// tallied at 7; the recalculation prices them at 5, so the 10 left are worth 90: the average of
+// both costing levels, and the price the next issue takes, is 9.
+void TestCosting::batchIssueLeavesTheAverageAtWhatRemains()
+{
+    QFETCH_GLOBAL(QString, engine);
+    QFETCH(bool, perStore);
+    Account a(engine, options(perStore));
+    masterData(a, 2);
+    bill(a, QStringLiteral("QR"), {line(S1, 10, 5)}, QStringLiteral("A"));
+    bill(a, QStringLiteral("QR"), {line(S1, 10, 9)}, QStringLiteral("B"));
+    const QString out = bill(a, QStringLiteral("QC"), {line(S1, 10)}, QStringLiteral("A"));
+    QCOMPARE(linePrice(a, QStringLiteral("QC"), out), 7.0);
+    QCOMPARE(recalculate(a), 2);
+    QCOMPARE(linePrice(a, QStringLiteral("QC"), out), 5.0);
+    QCOMPARE(a.amount(S1, H1, G), 90.0);
+    auto price = [&](const QString &store) {
+        return a.call(QStringLiteral("GET_EPRICE"), {{QStringLiteral("@GOODSID"), G}, {QStringLiteral("@STOREID"), store}})
+            .value(QStringLiteral("@EPRICE")).toDouble();
+    };
+    QCOMPARE(price(S1), 9.0);
+    QCOMPARE(price(QStringLiteral("0000")), 9.0);
+    QCOMPARE(goodsPrice(a), 9.0);
+    checkBooks(a);
+    const QString once = a.fingerprint();
+    QCOMPARE(recalculate(a), 2);
+    QCOMPARE(a.fingerprint(), once);
+    // The next issue without a batch takes the average of what remains.
+    const QString next = bill(a, QStringLiteral("QC"), {line(S1, 2)});
+    QCOMPARE(linePrice(a, QStringLiteral("QC"), next), 9.0);
 }
 
 QTEST_GUILESS_MAIN(TestCosting)

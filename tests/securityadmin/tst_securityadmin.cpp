@@ -91,6 +91,34 @@ private slots:
         QVERIFY(boxes.allShown());
     }
 
+    // A deleted operator's rights go with him: the next operator given his code starts with
+    // every right granted, not with his denials.
+    void deletedOperatorsRightsGoWithHim()
+    {
+        sdtest::ScriptedMessageBoxes boxes;
+        TFormUSERS w(&m_ctx);
+        w.show();
+        w.newRecord();
+        QCOMPARE(w.dataSet()->text("UserId"), QString("0002"));
+        w.dataSet()->setValue("User_name", "张三");
+        w.saveRecord();
+        db()->execute("update Security set CanAccess = 0 where UserId = '0002'");
+        QVERIFY(w.dataSet()->locate("USERID", "0002"));
+        boxes.expect("如果删除, 记录不能恢复,  是否继续?", QMessageBox::Yes);
+        w.deleteRecord();
+        QVERIFY(!db()->inTransaction());
+        QCOMPARE(db()->scalar("select count(*) from Security where UserId = '0002'").toInt(), 0);
+        w.newRecord();
+        QCOMPARE(w.dataSet()->text("UserId"), QString("0002"));
+        w.dataSet()->setValue("User_name", "李四");
+        w.saveRecord();
+        QCOMPARE(db()->scalar("select count(*) from Security where UserId = '0002' and CanAccess = 1").toInt(),
+                 db()->scalar("select count(*) from FunctionM").toInt());
+        // The administrator's rights stay.
+        QVERIFY(db()->scalar("select count(*) from Security where UserId = '0001'").toInt() > 0);
+        QVERIFY(boxes.allShown());
+    }
+
     void rightsStatements()
     {
         addOperator("0002");

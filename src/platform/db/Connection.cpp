@@ -10,6 +10,9 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <cmath>
+#include <libpq-fe.h>
+#include <sqlite3.h>
 
 namespace sd::db {
 
@@ -309,8 +312,12 @@ QString Connection::quote(const QVariant &value)
     switch (value.typeId()) {
     case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong:
         return QString::number(value.toLongLong());
-    case QMetaType::Double: case QMetaType::Float:
-        return QString::number(value.toDouble(), 'g', 17);
+    case QMetaType::Double: case QMetaType::Float: {
+        const double d = value.toDouble();
+        if (!std::isfinite(d))
+            throw DbError(ErrorKind::Other, QStringLiteral("数值不是有限的数：%1").arg(d));
+        return QString::number(d, 'g', 17);
+    }
     case QMetaType::Bool:
         return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
     case QMetaType::QDate:
@@ -321,8 +328,98 @@ QString Connection::quote(const QVariant &value)
         break;
     }
     QString s = value.toString();
+    if (s.contains(QChar(0)))
+        throw DbError(ErrorKind::Other, QStringLiteral("文本中含有字符U+0000，不能写入数据库"));
     s.replace(QLatin1Char('\''), QStringLiteral("''"));
     return QLatin1Char('\'') + s + QLatin1Char('\'');
+}
+
+QList<QVariantList> Connection::selectSingle(const QString &sql)
+{
+    QList<QVariantList> rows;
+    runSingle(sql, &rows);
+    return rows;
+}
+
+int Connection::executeSingle(const QString &sql)
+{
+    return runSingle(sql, nullptr);
+}
+
+// SQLite: QSQLITE prepares the text and refuses one that holds more than one statement.
+// PostgreSQL: the extended query protocol (PQexecParams) takes exactly one statement, where the
+// simple protocol behind an unprepared QSqlQuery would run every statement of the text.
+int Connection::runSingle(const QString &sql, QList<QVariantList> *rows)
+{
+    if (!isOpen())
+        throw DbError(ErrorKind::Connection, QStringLiteral("数据库连接没有打开"));
+    const QString text = translate(sql);
+    if (m_engine == Engine::SQLite) {
+        QSqlQuery q(database());
+        q.setForwardOnly(true);
+        if (!q.exec(text))
+            fail(q.lastError(), text);
+        if (!rows)
+            return q.numRowsAffected();
+        const int columns = q.record().count();
+        while (q.next()) {
+            QVariantList row;
+            for (int i = 0; i < columns; ++i)
+                row << q.value(i);
+            rows->append(row);
+        }
+        return int(rows->size());
+    }
+    const QVariant handle = database().driver()->handle();
+    PGconn *pg = handle.isValid() ? *static_cast<PGconn *const *>(handle.constData()) : nullptr;
+    if (!pg)
+        throw DbError(ErrorKind::Connection, QStringLiteral("数据库连接没有打开"));
+    // A streamed result still pending on the connection is discarded, as QPSQL itself does
+    // before the next statement.
+    while (PGresult *pending = PQgetResult(pg))
+        PQclear(pending);
+    PGresult *res = PQexecParams(pg, text.toUtf8().constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+    const ExecStatusType status = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        const QString message = QString::fromUtf8(res ? PQresultErrorMessage(res) : PQerrorMessage(pg)).trimmed();
+        const QString code = res ? QString::fromLatin1(PQresultErrorField(res, PG_DIAG_SQLSTATE)) : QString();
+        PQclear(res);
+        const bool lost = PQstatus(pg) != CONNECTION_OK;
+        throw DbError::fromSql(QSqlError(QString(), message, lost ? QSqlError::ConnectionError : QSqlError::StatementError, code),
+                               true);
+    }
+    int n = 0;
+    if (status == PGRES_TUPLES_OK) {
+        n = PQntuples(res);
+        if (rows) {
+            const int columns = PQnfields(res);
+            for (int r = 0; r < n; ++r) {
+                QVariantList row;
+                for (int i = 0; i < columns; ++i) {
+                    if (PQgetisnull(res, r, i)) {
+                        row << QVariant();
+                        continue;
+                    }
+                    const QString v = QString::fromUtf8(PQgetvalue(res, r, i));
+                    switch (PQftype(res, i)) {
+                    case 20: case 21: case 23: // int8, int2, int4
+                        row << v.toLongLong();
+                        break;
+                    case 700: case 701: case 1700: // float4, float8, numeric
+                        row << v.toDouble();
+                        break;
+                    default:
+                        row << v;
+                    }
+                }
+                rows->append(row);
+            }
+        }
+    } else {
+        n = QByteArray(PQcmdTuples(res)).toInt();
+    }
+    PQclear(res);
+    return n;
 }
 
 bool Connection::tableExists(const QString &table)

@@ -71,12 +71,22 @@ public:
     // prepared statement that failed inside a transaction is kept until the transaction ends:
     // PostgreSQL refuses to free it while the transaction is aborted.
     DbError failure(QSqlQuery &query);
+    // Runs exactly one statement without parameters, whose values were written into the text by
+    // quote(): the engine's one-statement protocol refuses a text holding a second statement
+    // instead of running it. selectSingle returns the rows (numbers as qlonglong or double,
+    // the rest as text), executeSingle the rows affected.
+    QList<QVariantList> selectSingle(const QString &sql);
+    int executeSingle(const QString &sql);
 
     // The dialect: rewrites the program's SQL for this engine.
     QString translate(const QString &sql) const;
     static QString translateFor(Engine engine, const QString &sql);
 
-    // The one helper that turns a value into SQL text, for the rare statement that cannot bind.
+    // The one helper that turns a value into SQL text, for the rare statement that cannot bind:
+    // a standard SQL literal (quotes doubled, backslashes as they are), which every connection
+    // reads literally because open() sets standard_conforming_strings on PostgreSQL. Throws
+    // DbError for a number that is not finite (it has no SQL literal on both engines) and for a
+    // text holding the character U+0000 (no engine keeps it in a text).
     static QString quote(const QVariant &value);
 
     bool tableExists(const QString &table);
@@ -95,6 +105,8 @@ signals:
 private:
     [[noreturn]] void fail(QSqlQuery &query);
     void releaseFailed();
+    int runSingle(const QString &sql, QList<QVariantList> *rows);
+    [[noreturn]] void fail(const QSqlError &err, const QString &sql) const;
 
     ConnectionString m_cs;
     const EngineDriver *m_driver = &EngineDriver::of(Engine::SQLite);

@@ -34,15 +34,20 @@ int byteLength(const QString &text)
     return n;
 }
 
-QString cut(const QString &text, int maxBytes)
+int characterLength(const QString &text)
 {
-    if (maxBytes <= 0)
+    return int(text.toUcs4().size());
+}
+
+QString cut(const QString &text, int max, Measure measure)
+{
+    if (max <= 0)
         return {};
     int used = 0;
     QString out;
     for (char32_t cp : text.toUcs4()) {
-        const int w = charBytes(cp);
-        if (used + w > maxBytes)
+        const int w = measure == Measure::GbkBytes ? charBytes(cp) : 1;
+        if (used + w > max)
             break;
         used += w;
         out += QString::fromUcs4(&cp, 1);

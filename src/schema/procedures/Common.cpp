@@ -1,5 +1,7 @@
 #include "Common.h"
+#include "db/Gbk.h"
 #include <QDate>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <cmath>
 
@@ -9,6 +11,31 @@ double round4(double value)
 {
     const double r = std::round(value * 10000.0) / 10000.0;
     return r == 0.0 ? 0.0 : r; // no negative zero
+}
+
+StoredNumber storedNumber(const QVariant &value, double *out)
+{
+    *out = 0;
+    if (value.isNull())
+        return StoredNumber::Ok;
+    switch (value.typeId()) {
+    case QMetaType::Double: case QMetaType::Float: case QMetaType::Int: case QMetaType::LongLong:
+    case QMetaType::UInt: case QMetaType::ULongLong:
+        *out = value.toDouble();
+        break;
+    case QMetaType::QString: {
+        bool ok = false;
+        *out = value.toString().trimmed().toDouble(&ok);
+        if (!ok)
+            return StoredNumber::NotANumber;
+        break;
+    }
+    default:
+        return StoredNumber::NotANumber;
+    }
+    if (std::isnan(*out))
+        return StoredNumber::NotANumber;
+    return inRange(*out) ? StoredNumber::Ok : StoredNumber::OutOfRange;
 }
 
 QString textParam(const ProcedureCall &call, const QString &name)
@@ -60,9 +87,19 @@ QString nextKey(Connection &c, const QString &table)
     const QString name = table.trimmed().toUpper();
     if (name.isEmpty())
         throw DbError(ErrorKind::Other, QStringLiteral("没有指定表名"));
-    if (name.size() > 60)
+    if (sd::db::gbk::byteLength(name) > 60)
         throw DbError(ErrorKind::Other, QStringLiteral("表名过长：%1").arg(name));
     return QStringLiteral("%1").arg(bumpCounter(c, name, 1), 8, 10, QLatin1Char('0'));
+}
+
+QDate dateOfText(const QString &text)
+{
+    static const QRegularExpression form(QStringLiteral(
+        "^([0-9]{4}-[0-9]{2}-[0-9]{2})(?:[ T][0-9]{2}:[0-9]{2}(?::[0-9]{2}(?:\\.[0-9]{1,9})?)?)?$"));
+    const QRegularExpressionMatch m = form.match(text.trimmed());
+    if (!m.hasMatch())
+        return QDate();
+    return QDate::fromString(m.captured(1), QStringLiteral("yyyy-MM-dd"));
 }
 
 QString nextBillNo(Connection &c, const QString &table, const QString &date, const QString &typeCode)
@@ -70,7 +107,7 @@ QString nextBillNo(Connection &c, const QString &table, const QString &date, con
     const BillKind *bt = billKindByHeader(table);
     if (!bt)
         throw DbError(ErrorKind::Other, QStringLiteral("不是单据表：%1").arg(table));
-    const QDate d = QDate::fromString(date.trimmed().left(10), QStringLiteral("yyyy-MM-dd"));
+    const QDate d = dateOfText(date);
     if (!d.isValid())
         throw DbError(ErrorKind::Other, QStringLiteral("日期不正确：%1").arg(date));
     const QString prefixFlag = c.scalar(QStringLiteral("SELECT BILLFLAG FROM billname WHERE INOUTFLAG = :T"),
@@ -80,7 +117,7 @@ QString nextBillNo(Connection &c, const QString &table, const QString &date, con
     const bool byMonth = c.scalar(QStringLiteral("SELECT optionvalue FROM ACCOPTIONS WHERE optionname = 'BILLNOFLAG'"))
                              .toString().trimmed() == QLatin1String("1");
     const QString prefix = prefixFlag + (byMonth ? d.toString(QStringLiteral("-yyyy-MM-")) : d.toString(QStringLiteral("-yyyy-MM-dd-")));
-    const QString counter = QStringLiteral("BILLNO:%1:%2").arg(QLatin1String(bt->header), prefix).left(60);
+    const QString counter = sd::db::gbk::cut(QStringLiteral("BILLNO:%1:%2").arg(QLatin1String(bt->header), prefix), 60);
 
     const bool known = c.scalar(QStringLiteral("SELECT count(*) FROM KEYVALUETABLE WHERE TABLENAME = :N"),
                                 {{QStringLiteral("N"), counter}}).toInt() > 0;
@@ -110,7 +147,7 @@ QString nextBillNo(Connection &c, const QString &table, const QString &date, con
 
 QString reason60(const QString &text)
 {
-    return text.left(60);
+    return sd::db::gbk::cutCharacters(text, 60);
 }
 
 Prepared::Prepared(Connection &c, const QString &sql) : m_c(c), m_q(c.database())
@@ -164,15 +201,15 @@ void BatchStatement::flush()
 }
 
 // The values go in as literals made by Connection::quote: binding thousands of values through
-// QtSql costs more than the statement itself, and the text needs no server-side PREPARE.
+// QtSql costs more than the statement itself, and the text needs no server-side PREPARE. The
+// text goes through the one-statement protocol, so even a value that ended its literal could
+// not start a second statement.
 void BatchStatement::send()
 {
-    QSqlQuery q(m_c.database());
-    const QString sql = m_c.translate(m_head + m_text + m_tail);
+    const QString sql = m_head + m_text + m_tail;
     m_text.clear();
     m_pendingRows = 0;
-    if (!q.exec(sql))
-        throw DbError::fromSql(q.lastError(), m_c.isPostgres());
+    m_c.executeSingle(sql);
 }
 
 } // namespace sd::schema::proc

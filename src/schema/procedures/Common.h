@@ -2,6 +2,7 @@
 #include "db/Connection.h"
 #include "db/StoredProc.h"
 #include "schema/BillKinds.h"
+#include <QDate>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
@@ -20,6 +21,15 @@ using sd::db::ProcedureCall;
 inline constexpr int kDecimals = 4;
 double round4(double value);
 inline bool isZero(double v) { return v > -0.00005 && v < 0.00005; }
+// Quantities, prices and amounts, and the balances they add up to, stay below this size: a
+// double keeps four decimals exact below 2^38 (about 2.7e11), and 1e11 leaves room for the sum
+// of two values at the limit.
+inline constexpr double kMaxValue = 1e11;
+inline bool inRange(double v) { return v > -kMaxValue && v < kMaxValue; } // false for NaN and infinity
+// A stored quantity or price read as a number: NULL is 0; a text (SQLite keeps what it cannot
+// convert) is a number only when it reads as one.
+enum class StoredNumber { Ok, NotANumber, OutOfRange };
+StoredNumber storedNumber(const QVariant &value, double *out);
 
 // A parameter as trimmed text, and whether a report filter is "not used".
 QString textParam(const ProcedureCall &call, const QString &name);
@@ -35,15 +45,19 @@ QString openPeriod(Connection &c);
 void lockStock(Connection &c);
 
 // Adds n to a named counter of KEYVALUETABLE (creating it at 0) and returns the new value,
-// holding the counter row locked until the caller's transaction ends.
+// holding the counter row locked until the caller's transaction ends. Counter names are at most
+// 60 GBK bytes (the size of KEYVALUETABLE.TABLENAME).
 qint64 bumpCounter(Connection &c, const QString &name, qint64 n, bool shortKey = false);
 
 // 8-digit key of a table (GETKEYVALUE).
 QString nextKey(Connection &c, const QString &table);
+// The date of a text "YYYY-MM-DD", optionally followed by a time of day ("HH:MM[:SS[.f]]"
+// after a blank or "T"); an invalid date for anything else, e.g. "2024-01-15 xyz".
+QDate dateOfText(const QString &text);
 // Bill number for a header table, a 'YYYY-MM-DD' date and a type code (GET_BILL_NO).
 QString nextBillNo(Connection &c, const QString &table, const QString &date, const QString &typeCode);
 
-// Cuts a reason text to 60 characters.
+// Cuts a reason text to 60 whole characters.
 QString reason60(const QString &text);
 
 // A prepared statement run many times: prepared once through the connection's dialect.

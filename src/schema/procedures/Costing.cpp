@@ -7,7 +7,9 @@
 //   1 moving weighted average: an issue takes the costing level's average at that point;
 //   2 specific identification: an issue with a BATCHCODE takes the average price of that batch's
 //     priced receipts (inbound and initial stock, any store, up to this period); one without a
-//     batch, or of a batch never received, falls back to the moving average;
+//     batch, or of a batch never received, falls back to the moving average; after the replay
+//     the averages of a store with issues at their batch's price, and of all stores, become
+//     amount / quantity, what the remaining units are worth;
 //   3 monthly weighted average: every issue of a costing level takes one unit cost,
 //     (opening amount + receipts amount) / (opening quantity + receipts quantity); receipts at
 //     their price, transfers from another level at that level's unit cost (solved together),
@@ -27,8 +29,6 @@
 namespace sd::schema::proc {
 
 namespace {
-// The key layout of StockBook's maps (StockBook.cpp).
-const QChar kKeySep(0x1f);
 const QString kAllStoresKey = QStringLiteral("0000");
 } // namespace
 
@@ -76,7 +76,7 @@ void StockBook::loadOpening(const QSet<QString> &goodsIds, const QString &costPe
             b.qty = q.value(3).toDouble();
             b.amt = q.value(4).toDouble();
             b.startQty = b.qty;
-            m_bal.insert(key3(q.value(0).toString(), q.value(1).toString(), q.value(2).toString()), b);
+            m_bal.insert(BalanceKey{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()}, b);
         }
         if (costPeriod.isEmpty())
             continue;
@@ -89,7 +89,7 @@ void StockBook::loadOpening(const QSet<QString> &goodsIds, const QString &costPe
             c.qty = q.value(2).toDouble();
             c.amt = q.value(3).toDouble();
             c.aprice = q.value(4).toDouble();
-            m_cost.insert(goods + kKeySep + store, c);
+            m_cost.insert(CostKey{goods, store}, c);
             if (store == kAllStoresKey)
                 m_goods[goods].aprice = c.aprice;
         }
@@ -98,9 +98,20 @@ void StockBook::loadOpening(const QSet<QString> &goodsIds, const QString &costPe
 
 void StockBook::refreshGoodsAverage(const QString &goods)
 {
-    auto it = m_cost.constFind(goods + kKeySep + kAllStoresKey);
+    auto it = m_cost.constFind(CostKey{goods, kAllStoresKey});
     if (it != m_cost.constEnd())
         m_goods[goods].aprice = it->aprice;
+}
+
+void StockBook::followAmount(const QString &goods, const QString &store)
+{
+    for (const QString &s : {store, kAllStoresKey}) {
+        Cost &c = cost(goods, s);
+        if (c.qty > 0.00005 && c.aprice != c.amt / c.qty) {
+            c.aprice = c.amt / c.qty;
+            c.dirty = true;
+        }
+    }
 }
 
 namespace {
@@ -134,21 +145,21 @@ void answer(ProcedureCall &call, int flag)
 // costing is per store, else the goods as a whole ("0000"). Transfers between two levels make
 // the costs depend on each other; they are solved by repeated substitution, which settles fast
 // because every level's own stock and receipts weigh in its denominator.
-QHash<QString, double> monthlyCosts(const QList<FlowRow> &rows, StockBook &book, bool perStore)
+QHash<CostKey, double> monthlyCosts(const QList<FlowRow> &rows, StockBook &book, bool perStore)
 {
     struct Level {
         QString goods, store;
         double amount = 0, qty = 0;            // opening plus priced receipts
         double inQty = 0;                      // transfers in from other levels
-        QList<QPair<QString, double>> inflow;  // source level, quantity (source costed monthly)
+        QList<QPair<CostKey, double>> inflow;  // source level, quantity (source costed monthly)
         double fixedInflow = 0;                // transfers in from levels that keep their costs
     };
-    QHash<QString, Level> levels;
+    QHash<CostKey, Level> levels;
     auto levelKey = [&](const QString &goods, const QString &store) {
-        return goods + kKeySep + (perStore ? store : kAllStoresKey);
+        return CostKey{goods, perStore ? store : kAllStoresKey};
     };
     auto level = [&](const QString &goods, const QString &store) -> Level & {
-        const QString key = levelKey(goods, store);
+        const CostKey key = levelKey(goods, store);
         auto it = levels.find(key);
         if (it == levels.end()) {
             Level l;
@@ -181,8 +192,8 @@ QHash<QString, double> monthlyCosts(const QList<FlowRow> &rows, StockBook &book,
             level(r.goods, source->store);
         }
     }
-    QHash<QString, double> cost;
-    QSet<QString> defined;
+    QHash<CostKey, double> cost;
+    QSet<CostKey> defined;
     for (auto it = levels.constBegin(); it != levels.constEnd(); ++it) {
         const double denominator = it->qty + it->inQty;
         if (!isZero(denominator)) {
@@ -205,7 +216,7 @@ QHash<QString, double> monthlyCosts(const QList<FlowRow> &rows, StockBook &book,
     }
     for (int round = 0; round < 200; ++round) {
         double change = 0;
-        for (const QString &key : defined) {
+        for (const CostKey &key : defined) {
             const Level &l = levels[key];
             double amount = l.amount + l.fixedInflow;
             for (const auto &in : l.inflow)
@@ -268,7 +279,7 @@ void procRecalculate(ProcedureCall &call)
     StockBook book(c, period, perStore);
     book.loadOpening(goodsIds, costOpeningPeriod(c, period));
 
-    QHash<QString, double> batchPrice; // goods \x1f batch
+    QHash<QPair<QString, QString>, double> batchPrice; // (goods, batch)
     if (anyBatch) {
         QSqlQuery q = c.exec(QStringLiteral(
             "SELECT F.GOODSID, F.BATCHCODE, SUM(F.AMT), SUM(F.QUANTITY) FROM DETAILBILLFLOW F JOIN GOODS G ON G.GOODSID = F.GOODSID "
@@ -278,12 +289,12 @@ void procRecalculate(ProcedureCall &call)
         while (q.next()) {
             const double qty = q.value(3).toDouble();
             if (!isZero(qty))
-                batchPrice.insert(q.value(0).toString() + kKeySep + q.value(1).toString().trimmed(), q.value(2).toDouble() / qty);
+                batchPrice.insert({q.value(0).toString(), q.value(1).toString().trimmed()}, q.value(2).toDouble() / qty);
         }
     }
-    const QHash<QString, double> monthly = monthlyCosts(rows, book, perStore);
+    const QHash<CostKey, double> monthly = monthlyCosts(rows, book, perStore);
     auto monthlyCost = [&](const FlowRow &r, double *u) {
-        auto it = monthly.constFind(r.goods + kKeySep + (perStore ? r.store : kAllStoresKey));
+        auto it = monthly.constFind(CostKey{r.goods, perStore ? r.store : kAllStoresKey});
         if (it == monthly.constEnd())
             return false;
         *u = *it;
@@ -298,6 +309,7 @@ void procRecalculate(ProcedureCall &call)
     };
 
     // The replay, bill by bill as the tallies ran.
+    QSet<CostKey> batchIssued; // goods and store of the issues at their batch's price
     QHash<QString, int> index; // DETAILBILLFLOWID -> row
     QString bill;
     QSet<QString> goodsOfBill;
@@ -317,20 +329,25 @@ void procRecalculate(ProcedureCall &call)
         case Kind::PricedReceipt:
             book.receipt(r.store, r.shelf, r.goods, r.qty, amt, price);
             break;
-        case Kind::Issue:
+        case Kind::Issue: {
+            bool ownPrice = false;
             if (r.method == 3) {
                 if (monthlyCost(r, &u)) {
                     price = u;
                     amt = issueAmount(r, u);
                 }
-            } else if (r.method == 2 && batchPrice.contains(r.goods + kKeySep + r.batch) && !r.batch.isEmpty()) {
-                price = batchPrice.value(r.goods + kKeySep + r.batch);
+            } else if (r.method == 2 && batchPrice.contains({r.goods, r.batch}) && !r.batch.isEmpty()) {
+                price = batchPrice.value({r.goods, r.batch});
                 amt = issueAmount(r, price);
+                ownPrice = true;
             } else {
                 book.issueCost(r.goods, r.store, r.qty, &price, &amt);
             }
             book.issue(r.store, r.shelf, r.goods, r.qty, amt);
+            if (ownPrice)
+                batchIssued.insert(CostKey{r.goods, r.store});
             break;
+        }
         case Kind::TransferIn: {
             const int source = index.value(r.link, -1);
             if (source >= 0) {
@@ -349,9 +366,13 @@ void procRecalculate(ProcedureCall &call)
         r.newPrice = price;
         r.newAmt = amt;
     }
+    // Issues at their batch's price leave the remaining units worth amount / quantity, which the
+    // averages then say, as the monthly average's unit cost does for its goods below.
+    for (const CostKey &k : std::as_const(batchIssued))
+        book.followAmount(k.goods, k.store);
     // A level costed by monthly average carries its unit cost on into the next tallies.
     for (auto it = monthly.constBegin(); it != monthly.constEnd(); ++it) {
-        StockBook::Cost &level = book.cost(it.key().section(kKeySep, 0, 0), it.key().section(kKeySep, 1, 1));
+        StockBook::Cost &level = book.cost(it.key().goods, it.key().store);
         if (level.aprice != *it) {
             level.aprice = *it;
             level.dirty = true;

@@ -1,5 +1,6 @@
 // Keys and bill numbers.
 #include "Common.h"
+#include "db/Gbk.h"
 
 namespace sd::schema::proc {
 
@@ -26,7 +27,7 @@ void procGetKeyValue00(ProcedureCall &call)
     const QString table = textParam(call, QStringLiteral("@TABLENAME")).toUpper();
     if (table.isEmpty())
         throw DbError(ErrorKind::Other, QStringLiteral("没有指定表名"));
-    const qint64 n = bumpCounter(call.connection(), table.left(60), 1, true);
+    const qint64 n = bumpCounter(call.connection(), sd::db::gbk::cut(table, 60), 1, true);
     const QString key = shortKeyText(n);
     if (key.isEmpty())
         throw DbError(ErrorKind::Other, QStringLiteral("%1的两位编码已经用完").arg(table));

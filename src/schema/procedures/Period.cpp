@@ -17,6 +17,9 @@ bool isValidPeriod(const QString &period)
 {
     if (period.size() != 6)
         return false;
+    for (QChar ch : period)
+        if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
+            return false;
     bool ok = false;
     const int year = period.left(4).toInt(&ok);
     if (!ok || year < 1)
@@ -30,7 +33,7 @@ QString shiftPeriod(const QString &period, int months)
     if (!isValidPeriod(period))
         return QString();
     const int index = period.left(4).toInt() * 12 + period.mid(4).toInt() - 1 + months;
-    if (index < 12)
+    if (index < 12 || index / 12 > 9999) // a period has six characters: years 0001 to 9999
         return QString();
     return QStringLiteral("%1%2").arg(index / 12, 4, 10, QLatin1Char('0')).arg(index % 12 + 1, 2, 10, QLatin1Char('0'));
 }
@@ -61,7 +64,7 @@ QString dateParamText(const ProcedureCall &call, const QString &name)
         return v.toDate().toString(Qt::ISODate);
     if (v.typeId() == QMetaType::QDateTime)
         return v.toDateTime().date().toString(Qt::ISODate);
-    const QDate d = QDate::fromString(v.toString().trimmed().left(10), Qt::ISODate);
+    const QDate d = dateOfText(v.toString());
     return d.isValid() ? d.toString(Qt::ISODate) : QString();
 }
 
@@ -117,7 +120,8 @@ void procStart(ProcedureCall &call)
     lockStock(c);
     const QString first = textParam(call, QStringLiteral("@START_YYYYMM"));
     const QString date = dateParamText(call, QStringLiteral("@START_YYYYMMDD"));
-    if (!isValidPeriod(first) || accountStatus(c) == 1)
+    const bool dateGiven = !call.in(QStringLiteral("@START_YYYYMMDD")).toString().trimmed().isEmpty();
+    if (!isValidPeriod(first) || accountStatus(c) == 1 || (dateGiven && date.isEmpty()))
         return startAnswer(call, 0);
     const int untallied = c.scalar(QStringLiteral("SELECT count(*) FROM STORECSHM WHERE FLAGPOST IS NULL OR FLAGPOST <> 1")).toInt();
     if (untallied > 0)
@@ -142,24 +146,35 @@ void procStart(ProcedureCall &call)
     startAnswer(call, 1);
 }
 
-// SM_DataToNext: @Current_YYYYMM the open period; @IsSuccess 1 when it is closed.
+// SM_DataToNext: @Current_YYYYMM the open period; @IsSuccess 1 when it is closed, otherwise 0
+// with the reason in @RETURNSTRING.
 // The stock lock makes a tally on another workstation either finish before the closing or wait
 // for it and then find its bill outside the open period.
 void procClose(ProcedureCall &call)
 {
     Connection &c = call.connection();
     lockStock(c);
+    auto refuse = [&](const QString &reason) {
+        call.out(QStringLiteral("@RETURNSTRING"), reason60(reason));
+        startAnswer(call, 0);
+    };
     const QString period = textParam(call, QStringLiteral("@Current_YYYYMM"));
+    const QString open = openPeriod(c);
+    if (accountStatus(c) != 1)
+        return refuse(QStringLiteral("帐套还没有启用，不能结帐"));
+    if (period != open)
+        return refuse(QStringLiteral("会计期间%1不是当前会计期间%2，不能结帐").arg(period, open));
     const QString next = shiftPeriod(period, 1);
-    if (next.isEmpty() || period != openPeriod(c) || accountStatus(c) != 1)
-        return startAnswer(call, 0);
+    if (next.isEmpty())
+        return refuse(QStringLiteral("会计期间%1是最后一个会计期间，不能结帐").arg(period));
     const int untallied = c.scalar(QStringLiteral("SELECT count(*) FROM VIEWBILL WHERE YYYYMM = :P AND (FLAGPOST IS NULL OR FLAGPOST <> 1)"),
                                    {{QStringLiteral("P"), period}}).toInt();
     if (untallied > 0)
-        return startAnswer(call, 0);
+        return refuse(QStringLiteral("会计期间%1还有%2张单据没有记帐，不能结帐").arg(period).arg(untallied));
     dropPeriod(c, next);
     carryForward(c, period, next);
     setOpenPeriod(c, next);
+    call.out(QStringLiteral("@RETURNSTRING"), QString());
     startAnswer(call, 1);
 }
 

@@ -344,12 +344,43 @@ void procDetail(ProcedureCall &call)
 // The bill summaries by category. The condition text is composed by the report windows from
 // fixed pieces and quoted values (it begins with "and") and is the one piece of SQL text a
 // procedure takes from its caller: callers must quote every value in it with
-// Connection::quote. It is applied whole, whatever its length, to the bill type's view.
+// Connection::quote. It is applied whole, whatever its length, to the bill type's view, and the
+// statement runs as exactly one statement: a condition with a semicolon outside its literals is
+// refused, and the one-statement protocol refuses a second statement however it is written.
 struct TreeKind {
     const char *view;
     const char *amount; // the line amount, rounded per line before summing
     bool bookQuantity;  // stocktaking: PRICE holds the book quantity
 };
+
+// Whether the text has a semicolon outside its literals, quoted names and comments.
+bool semicolonOutsideLiterals(const QString &text)
+{
+    const int n = int(text.size());
+    for (int i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char(';'))
+            return true;
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            int j = i + 1;
+            while (j < n) {
+                if (text.at(j) == c) {
+                    if (j + 1 < n && text.at(j + 1) == c) { j += 2; continue; }
+                    break;
+                }
+                ++j;
+            }
+            i = j;
+        } else if (c == QLatin1Char('-') && i + 1 < n && text.at(i + 1) == QLatin1Char('-')) {
+            const int j = int(text.indexOf(QLatin1Char('\n'), i));
+            i = j < 0 ? n : j;
+        } else if (c == QLatin1Char('/') && i + 1 < n && text.at(i + 1) == QLatin1Char('*')) {
+            const int j = int(text.indexOf(QLatin1String("*/"), i + 2));
+            i = j < 0 ? n : j + 1;
+        }
+    }
+    return false;
+}
 
 void billTree(ProcedureCall &call, const TreeKind &kind)
 {
@@ -357,6 +388,8 @@ void billTree(ProcedureCall &call, const TreeKind &kind)
     QString cond = call.has(QStringLiteral("@INSQLSTRING")) ? call.in(QStringLiteral("@INSQLSTRING")).toString()
                    : call.params.isEmpty()                 ? QString()
                                                            : call.params.first().toString();
+    if (semicolonOutsideLiterals(cond))
+        throw DbError(ErrorKind::Syntax, QStringLiteral("查询条件不正确：条件中不能有分号，只能是一个条件"));
     const QString trimmed = cond.trimmed();
     if (!trimmed.isEmpty() && !trimmed.startsWith(QLatin1String("and "), Qt::CaseInsensitive)
         && !trimmed.startsWith(QLatin1String("and("), Qt::CaseInsensitive))
@@ -367,13 +400,12 @@ void billTree(ProcedureCall &call, const TreeKind &kind)
                                  QLatin1String(kind.view), cond);
     struct Sums { double qty = 0, amt = 0, book = 0; };
     QMap<QString, Sums> own;
-    QSqlQuery q = c.exec(sql);
-    while (q.next()) {
-        Sums &s = own[q.value(0).toString().trimmed()];
-        s.qty += q.value(1).toDouble();
-        s.amt += q.value(2).toDouble();
+    for (const QVariantList &row : c.selectSingle(sql)) {
+        Sums &s = own[row.value(0).toString().trimmed()];
+        s.qty += row.value(1).toDouble();
+        s.amt += row.value(2).toDouble();
         if (kind.bookQuantity)
-            s.book += q.value(3).toDouble();
+            s.book += row.value(3).toDouble();
     }
     QStringList columns{QStringLiteral("LCODE"), QStringLiteral("QUANTITY"), QStringLiteral("AMT")};
     if (kind.bookQuantity)

@@ -4,18 +4,12 @@
 namespace sd::schema::proc {
 
 namespace {
-const QChar kSep(0x1f);
 const QString kAllStores = QStringLiteral("0000");
 } // namespace
 
 StockBook::StockBook(Connection &c, const QString &period, bool perStoreCosting)
     : m_c(c), m_period(period), m_perStore(perStoreCosting)
 {
-}
-
-QString StockBook::key3(const QString &a, const QString &b, const QString &c)
-{
-    return a + kSep + b + kSep + c;
 }
 
 void StockBook::load(const QSet<QString> &goodsIds)
@@ -54,7 +48,7 @@ void StockBook::load(const QSet<QString> &goodsIds)
             b.outQty = q.value(7).toDouble();
             b.outAmt = q.value(8).toDouble();
             b.startQty = b.qty;
-            m_bal.insert(key3(q.value(0).toString(), q.value(1).toString(), q.value(2).toString()), b);
+            m_bal.insert(BalanceKey{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()}, b);
         }
         q = m_c.exec(QStringLiteral("SELECT GOODSID, STOREID, QUANTITY, AMT, APRICE FROM COSTBALANCE "
                                     "WHERE YYYYMM = :P AND GOODSID IN (%1)").arg(in), p);
@@ -63,7 +57,7 @@ void StockBook::load(const QSet<QString> &goodsIds)
             c.qty = q.value(2).toDouble();
             c.amt = q.value(3).toDouble();
             c.aprice = q.value(4).toDouble();
-            m_cost.insert(q.value(0).toString() + kSep + q.value(1).toString(), c);
+            m_cost.insert(CostKey{q.value(0).toString(), q.value(1).toString()}, c);
         }
     }
 }
@@ -77,12 +71,12 @@ const StockBook::GoodsInfo &StockBook::goods(const QString &goodsId) const
 
 StockBook::Balance &StockBook::balance(const QString &store, const QString &shelf, const QString &goods)
 {
-    return m_bal[key3(store, shelf, goods)];
+    return m_bal[BalanceKey{store, shelf, goods}];
 }
 
 StockBook::Cost &StockBook::cost(const QString &goods, const QString &store)
 {
-    const QString k = goods + kSep + store;
+    const CostKey k{goods, store};
     auto it = m_cost.find(k);
     if (it != m_cost.end())
         return *it;
@@ -195,9 +189,23 @@ QStringList StockBook::goodsDrivenNegative() const
     QStringList out;
     for (auto it = m_bal.constBegin(); it != m_bal.constEnd(); ++it)
         if (it->dirty && it->qty < -0.00005 && it->qty < it->startQty - 0.00005)
-            out << it.key().section(kSep, 2, 2);
+            out << it.key().goods;
     out.sort();
     return out;
+}
+
+QString StockBook::goodsOutOfRange() const
+{
+    QStringList out;
+    for (auto it = m_bal.constBegin(); it != m_bal.constEnd(); ++it)
+        if (it->dirty && !(inRange(it->qty) && inRange(it->amt) && inRange(it->inQty) && inRange(it->inAmt)
+                           && inRange(it->outQty) && inRange(it->outAmt)))
+            out << it.key().goods;
+    for (auto it = m_cost.constBegin(); it != m_cost.constEnd(); ++it)
+        if (it->dirty && !(inRange(it->qty) && inRange(it->amt)))
+            out << it.key().goods;
+    out.sort();
+    return out.isEmpty() ? QString() : out.first();
 }
 
 void StockBook::save()
@@ -211,7 +219,7 @@ void StockBook::save()
     for (auto it = m_bal.begin(); it != m_bal.end(); ++it) {
         if (!it->dirty)
             continue;
-        bal.addRow({m_period, it.key().section(kSep, 0, 0), it.key().section(kSep, 1, 1), it.key().section(kSep, 2, 2),
+        bal.addRow({m_period, it.key().store, it.key().shelf, it.key().goods,
                     it->qty, it->amt, it->inQty, it->inAmt, it->outQty, it->outAmt});
         it->dirty = false;
         it->startQty = it->qty;
@@ -227,8 +235,8 @@ void StockBook::save()
     for (auto it = m_cost.begin(); it != m_cost.end(); ++it) {
         if (!it->dirty)
             continue;
-        const QString g = it.key().section(kSep, 0, 0);
-        const QString s = it.key().section(kSep, 1, 1);
+        const QString g = it.key().goods;
+        const QString s = it.key().store;
         cost.addRow({m_period, g, s, it->qty, it->amt, it->aprice});
         if (s == kAllStores && it->aprice != m_goods.value(g).aprice) {
             goods.addRow({g, it->aprice});

@@ -5,6 +5,23 @@
 
 namespace sd::schema::proc {
 
+// Keys of the stock rows, kept as their parts: ids may hold any character.
+struct BalanceKey {
+    QString store, shelf, goods;
+    friend bool operator==(const BalanceKey &a, const BalanceKey &b)
+    {
+        return a.store == b.store && a.shelf == b.shelf && a.goods == b.goods;
+    }
+};
+inline size_t qHash(const BalanceKey &k, size_t seed = 0) { return qHashMulti(seed, k.store, k.shelf, k.goods); }
+
+struct CostKey {
+    QString goods, store;
+    friend bool operator==(const CostKey &a, const CostKey &b) { return a.goods == b.goods && a.store == b.store; }
+    friend bool operator!=(const CostKey &a, const CostKey &b) { return !(a == b); }
+};
+inline size_t qHash(const CostKey &k, size_t seed = 0) { return qHashMulti(seed, k.goods, k.store); }
+
 // The stock rows of one period that a booking touches, held in memory while a procedure works
 // on them and written back by save(). The caller holds lockStock() for the whole transaction.
 //
@@ -59,6 +76,8 @@ public:
 
     // Balance rows that went below zero and lower than they were when loaded.
     QStringList goodsDrivenNegative() const;
+    // The first goods (by id) with a changed balance or cost row beyond kMaxValue; empty if none.
+    QString goodsOutOfRange() const;
 
     void save();
 
@@ -69,17 +88,20 @@ public:
     // Sets the goods' average (what GOODS.APRICE holds between tallies) to its all-stores cost
     // row, as a tally starting now would read it; new cost rows of the goods start from it.
     void refreshGoodsAverage(const QString &goods);
+    // Sets the average of the goods' store row and all-stores row to amount / quantity (when the
+    // quantity is above zero): after issues booked at a price of their own (a batch's), so the
+    // average is what the remaining units are worth.
+    void followAmount(const QString &goods, const QString &store);
 
 private:
-    static QString key3(const QString &a, const QString &b, const QString &c);
     void applyCostReceipt(Cost &c, bool costing, double qty, double amount, double price);
     void applyCostChange(Cost &c, double dq, double da);
 
     Connection &m_c;
     QString m_period;
     bool m_perStore;
-    QHash<QString, Balance> m_bal;  // store \x1f shelf \x1f goods
-    QHash<QString, Cost> m_cost;    // goods \x1f store
+    QHash<BalanceKey, Balance> m_bal;
+    QHash<CostKey, Cost> m_cost;
     QHash<QString, GoodsInfo> m_goods;
     QSet<QString> m_loaded;
 };

@@ -1,5 +1,6 @@
 // Tallying and untallying bills: STORE_Tally, STORE_Tally_DEL.
 #include "StockBook.h"
+#include "db/Gbk.h"
 #include <QSqlQuery>
 
 namespace sd::schema::proc {
@@ -8,6 +9,7 @@ namespace {
 
 struct Line {
     QString itemNo, goods, store, shelf, inStore, inShelf, batch;
+    QVariant storedQty, storedPrice;
     double qty = 0, price = 0;
 };
 
@@ -38,8 +40,8 @@ AccountState accountState(Connection &c)
 // "货品<name><tail>", the name shortened so that the whole text stays within 60 characters.
 QString goodsReason(const QString &name, const QString &tail)
 {
-    const int room = 60 - 2 - int(tail.size());
-    return QStringLiteral("货品") + name.left(qMax(0, room)) + tail;
+    const int room = 60 - 2 - sd::db::gbk::characterLength(tail);
+    return QStringLiteral("货品") + sd::db::gbk::cutCharacters(name, qMax(0, room)) + tail;
 }
 
 void answer(ProcedureCall &call, const QString &flagName, int flag, const QString &text)
@@ -114,8 +116,8 @@ void procTally(ProcedureCall &call)
             l.inStore = q.value(4).toString().trimmed();
             l.inShelf = q.value(5).toString().trimmed();
             l.batch = q.value(6).toString().trimmed();
-            l.qty = round4(q.value(7).toDouble());
-            l.price = q.value(8).toDouble();
+            l.storedQty = q.value(7);
+            l.storedPrice = q.value(8);
             lines << l;
             if (!l.goods.isEmpty())
                 goodsIds.insert(l.goods);
@@ -128,7 +130,7 @@ void procTally(ProcedureCall &call)
     const bool transfer = QLatin1String(bt->code) == QLatin1String("DB");
     const bool stocktaking = QLatin1String(bt->code) == QLatin1String("PD");
     for (int i = 0; i < lines.size(); ++i) {
-        const Line &l = lines.at(i);
+        Line &l = lines[i];
         if (l.goods.isEmpty())
             return answer(call, flagName, 0, QStringLiteral("第%1行没有货品，不能记帐").arg(i + 1));
         const auto &g = book.goods(l.goods);
@@ -140,6 +142,28 @@ void procTally(ProcedureCall &call)
             return answer(call, flagName, 0, goodsReason(g.name, QStringLiteral("没有指定货架号，不能记帐")));
         if (transfer && (l.inStore.isEmpty() || l.inShelf.isEmpty()))
             return answer(call, flagName, 0, goodsReason(g.name, QStringLiteral("没有指定调入仓库或货架号，不能记帐")));
+        // Numbers: what is not a number, or too large to keep four decimals exact, is refused.
+        // Stocktaking lines hold the book quantity in PRICE.
+        const QString priceName = stocktaking ? QStringLiteral("帐面数量") : QStringLiteral("单价");
+        switch (storedNumber(l.storedQty, &l.qty)) {
+        case StoredNumber::NotANumber:
+            return answer(call, flagName, 0, goodsReason(g.name, QStringLiteral("的数量不是数字，不能记帐")));
+        case StoredNumber::OutOfRange:
+            return answer(call, flagName, 0, goodsReason(g.name, QStringLiteral("的数量超出范围，不能记帐")));
+        case StoredNumber::Ok:
+            break;
+        }
+        switch (storedNumber(l.storedPrice, &l.price)) {
+        case StoredNumber::NotANumber:
+            return answer(call, flagName, 0, goodsReason(g.name, QStringLiteral("的%1不是数字，不能记帐").arg(priceName)));
+        case StoredNumber::OutOfRange:
+            return answer(call, flagName, 0, goodsReason(g.name, QStringLiteral("的%1超出范围，不能记帐").arg(priceName)));
+        case StoredNumber::Ok:
+            break;
+        }
+        l.qty = round4(l.qty);
+        if (bt->inout > 0 && !inRange(round4(l.qty * l.price)))
+            return answer(call, flagName, 0, goodsReason(g.name, QStringLiteral("的金额超出范围，不能记帐")));
         if (stocktaking ? l.qty < 0 : l.qty <= 0)
             return answer(call, flagName, 0, goodsReason(g.name, stocktaking ? QStringLiteral("的实盘数量小于零，不能记帐")
                                                                             : QStringLiteral("的数量必须大于零，不能记帐")));
@@ -211,6 +235,11 @@ void procTally(ProcedureCall &call)
             }
         }
     }
+
+    // The balances the bill leads to must stay within the range too.
+    const QString beyond = book.goodsOutOfRange();
+    if (!beyond.isEmpty())
+        return answer(call, flagName, 0, goodsReason(book.goods(beyond).name, QStringLiteral("的库存数量或金额超出范围，不能记帐")));
 
     // Write: journal rows numbered in tally order, balances, lines, header.
     if (!flows.isEmpty()) {

@@ -52,6 +52,16 @@ static SingleTableSettings usersSettings()
 
 TFormUSERS::TFormUSERS(forms::Session *context, QWidget *parent) : TFormSingleTable(context, usersSettings(), parent)
 {
+    // An operator's rights rows go with him, in the transaction of his deletion: a later
+    // operator given the same code starts from INSERTTOSecurity's granted rows, not from the
+    // rights (or denials) of the one before.
+    dataSet()->beforeDelete = [this](db::DataSet &ds) {
+        db::Connection *c = connection();
+        if (!c)
+            return;
+        m_deleteTransaction = c->beginTrans();
+        c->execute(QStringLiteral("DELETE FROM Security WHERE UserId = :U"), {{QStringLiteral("U"), ds.text(QStringLiteral("UserId"))}});
+    };
     codeEdit()->setAlwaysReadOnly(true);
     remarkLabel()->hide();
     remarkEdit()->hide();
@@ -90,7 +100,25 @@ void TFormUSERS::deleteRecord()
         Dialog().ShowWarning(QStringLiteral("0001超级用户不能删除"));
         return;
     }
-    TFormSingleTable::deleteRecord();
+    const QString user = dataSet()->isOpen() && !dataSet()->isEmpty() ? dataSet()->text(QStringLiteral("UserId")) : QString();
+    m_deleteTransaction = false;
+    try {
+        TFormSingleTable::deleteRecord();
+    } catch (...) {
+        if (m_deleteTransaction)
+            connection()->rollback();
+        m_deleteTransaction = false;
+        throw;
+    }
+    if (!m_deleteTransaction)
+        return;
+    m_deleteTransaction = false;
+    // Kept only when the operator's row is really gone.
+    db::Connection *c = connection();
+    if (c->scalar(QStringLiteral("SELECT count(*) FROM Users WHERE UserID = :U"), {{QStringLiteral("U"), user}}).toInt() == 0)
+        c->commit();
+    else
+        c->rollback();
 }
 
 // ---------------------------------------------------------------- rights

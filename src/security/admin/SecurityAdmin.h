@@ -19,7 +19,8 @@ using forms::ExportColumn;
 using forms::Session;
 
 // The operators: codes "0001", "0002" ... generated at insert; each saved operator gets his
-// rights rows from INSERTTOSecurity; the administrator "0001" cannot be deleted.
+// rights rows from INSERTTOSecurity; deleting an operator deletes his rights rows; the
+// administrator "0001" cannot be deleted.
 class TFormUSERS : public forms::TFormSingleTable {
     Q_OBJECT
 public:
@@ -34,6 +35,7 @@ protected:
 
 private:
     QString m_nextCode;
+    bool m_deleteTransaction = false; // the deletion began the transaction its rights rows are deleted in
 };
 
 // The rights of one operator at a time: the operators on the left, the tree of his Security

@@ -281,6 +281,12 @@ private slots:
         QCOMPARE(gbk::cut("仓库A", 4), QString("仓库"));
         QCOMPARE(gbk::cut("仓库A", 3), QString("仓")); // never half a character
         QCOMPARE(gbk::cut("AB", 5), QString("AB"));
+        // A character outside the basic plane is cut whole, by bytes and by characters.
+        const QString face = QString::fromUcs4(U"\U0001F600");
+        QCOMPARE(gbk::cut("A" + face + face, 8), "A" + face);
+        QCOMPARE(gbk::cutCharacters("A" + face + face, 2), "A" + face);
+        QCOMPARE(gbk::cutCharacters("仓库A", 2), QString("仓库"));
+        QCOMPARE(gbk::characterLength("A" + face), 2);
 
         DataSet ds(&conn());
         ds.setSql("select BILLID, MEMO from BILLM");
