@@ -1,6 +1,7 @@
 #include "MainWindowSetup.h"
 #include "masterdata/CategoryForms.h"
 #include "masterdata/SimpleLists.h"
+#include "period/PeriodWindows.h"
 #include "security/admin/SecurityAdmin.h"
 
 namespace sd::mainwindow {
@@ -24,6 +25,7 @@ void registerWorkWindows(WindowRegistry &registry, forms::Session *ctx)
                        [ctx](QWidget *) { return new securityadmin::TFormUSERSSecurity(ctx); });
     registry.addWindow(QStringLiteral("FORMFunction00"), WindowKind::MdiChild,
                        [ctx](QWidget *) { return new securityadmin::TFORMFunction00(ctx); });
+    period::registerPeriodWindows(registry, ctx);
 }
 
 TFrmMain *ShowMainWindow(forms::Session *context)
