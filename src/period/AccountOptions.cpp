@@ -214,7 +214,7 @@ TFORMQLTSET::TFORMQLTSET(forms::Session *context, QWidget *parent)
     });
     connect(ok, &QPushButton::clicked, this, [this] { save(); });
     connect(close, &QPushButton::clicked, this, &TFormRoot::closeWindow);
-    resize(560, 420);
+    resize(640, 420);
 }
 
 TFORMQLTSET::~TFORMQLTSET()

@@ -16,7 +16,9 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
+#include <QTabWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -159,6 +161,20 @@ class TstPeriodWindows : public QObject {
         QDir().mkpath(dir);
         w->grab().save(dir + "/" + name + ".png");
     }
+    // The main window at 1280x800 with a period window over its middle, as the operator sees it.
+    void shotOver(QWidget *main, QWidget *w, const QString &name)
+    {
+        const QString dir = qEnvironmentVariable("STOCKDESK_SHOTS");
+        if (dir.isEmpty())
+            return;
+        QDir().mkpath(dir);
+        QPixmap screen = main->grab();
+        QPainter p(&screen);
+        const QPixmap top = w->grab();
+        p.drawPixmap((screen.width() - top.width()) / 2, (screen.height() - top.height()) / 2, top);
+        p.end();
+        screen.save(dir + "/" + name + ".png");
+    }
 
 private slots:
     void initTestCase_data() { sdtest::addEngineRows(); }
@@ -220,6 +236,7 @@ private slots:
     {
         sdtest::ScriptedMessageBoxes boxes;
         auto main = mainWindow();
+        main->resize(1280, 800);
         QCOMPARE(panel(*main), QString("会计期间：1999年12月"));
         boxes.expect("帐套未启用，只能输入仓库库存初始化单据");
         main->item("N53")->trigger();
@@ -236,7 +253,7 @@ private slots:
         startWin->yearBox()->setValue(1999);
         QCOMPARE(startWin->yearBox()->value(), 2003);
         startWin->yearBox()->setValue(2004);
-        shot(startWin, "formstart");
+        shotOver(main.get(), startWin, "formstart");
         QPointer<QWidget> open(startWin);
         boxes.expect("启用帐套成功，将退出！");
         buttonOf(startWin, "BitBtnStart")->click();
@@ -259,7 +276,7 @@ private slots:
         QVERIFY(close);
         QCOMPARE(close->unpostedBills()->recordCount(), 1);
         QCOMPARE(close->unpostedBills()->text("STATE"), QString("未记帐"));
-        shot(close, "frmyuejie-refused");
+        shotOver(main.get(), close, "frmyuejie-refused");
         boxes.expect("本会计期间还有未记帐的单据，现在不能结帐");
         buttonOf(close, "BitBtnYueJie")->click();
         QCOMPARE(stored(), QString("200405"));
@@ -278,7 +295,7 @@ private slots:
         QVERIFY(cancel);
         QCOMPARE(cancel->objectName(), QString("FrmYueJieDel"));
         QCOMPARE(cancel->periodLabel()->text(), QString("2004年06月"));
-        shot(cancel, "frmyuejiedel");
+        shotOver(main.get(), cancel, "frmyuejiedel");
         open = cancel;
         boxes.expect("取消结转数据完毕，将退出！");
         buttonOf(cancel, "BitBtnYueJieDel")->click();
@@ -295,7 +312,7 @@ private slots:
         gone(open);
         QCOMPARE(panel(*main), QString("会计期间：2004年06月"));
 
-        shot(costs, "frmstore-calculate-aprice");
+        shotOver(main.get(), costs, "frmstore-calculate-aprice");
         open = costs;
         boxes.expect("重算本期成本完毕，将退出！");
         buttonOf(costs, "BitBtnCalculate")->click();
@@ -443,7 +460,10 @@ private slots:
         day->setValue(10);
         w->findChild<QCheckBox *>("DBCheckBoxNEGCLOSEOFF")->setChecked(false);
         w->findChild<QCheckBox *>("DBCheckBoxJISUANAPRICE")->setChecked(true);
-        shot(w, "formqltset");
+        for (int page = 0; page < 3; ++page) {
+            w->findChild<QTabWidget *>("PageControl1")->setCurrentIndex(page);
+            shot(w, QString("formqltset-%1").arg(page + 1));
+        }
         QPointer<QWidget> open(w);
         boxes.expect("重新启动软件后帐套参数生效");
         QVERIFY(w->save());
