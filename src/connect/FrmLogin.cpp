@@ -3,7 +3,7 @@
 #include "FrmServerName.h"
 #include "services/Help.h"
 #include "LinkSettings.h"
-#include "WaitBox.h"
+#include "forms/WaitBox.h"
 #include "security/VeltroSecurity.h"
 #include "services/Global.h"
 #include <QCheckBox>
@@ -27,6 +27,7 @@
 
 namespace sd::connect {
 
+using forms::WaitGuard;
 using services::Dialog;
 
 // ------------------------------------------------------------------------------------------

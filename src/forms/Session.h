@@ -31,6 +31,9 @@ public:
     QString accountFullName; // the account set's full name in the catalogue
     QString companyName;     // ACCINFO.DANWEINAME
     QString addressPhone;    // ACCINFO.ADDRESSPHONE
+    // Set when the period's costs were recalculated during this run; the reminder to
+    // recalculate before leaving the program is then not needed.
+    bool costsRecalculated = false;
 
     // Name look-ups and pick dialogs of the data module; nullptr in tests that need none.
     Lookups *lookups = nullptr;

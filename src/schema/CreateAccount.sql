@@ -490,3 +490,40 @@ INSERT INTO KEYVALUETABLE (TABLENAME, KEYVALUE, KEYVALUE00) VALUES ('FUNCTIONM',
 INSERT INTO Security (UserId, Function_Id, CanAccess, Parent_Function_Id, CONTROL_TYPE)
   SELECT '0001', Function_Id, 1, Parent_Function_Id, Control_Type FROM FunctionM;
 ----------ENDFLAG
+-- Protectable buttons of the period windows (kind "E"), each under its main-menu item; the menu
+-- items themselves are added here when the account set does not list them yet. Their close
+-- buttons are left out: the windows have no other way to be closed.
+INSERT INTO FunctionM (Function_Id, Parent_Function_Id, Program_Name, Function_Desc, Control_Owner, Control_Name, Control_Desc, Control_Type)
+  SELECT '00000088', '', 'QLT6400', '帐套选项', 'FrmMain', 'N94', '系统管理-帐套选项', 'H'
+  WHERE NOT EXISTS (SELECT 1 FROM FunctionM WHERE Control_Owner = 'FrmMain' AND Control_Name = 'N94');
+INSERT INTO FunctionM (Function_Id, Parent_Function_Id, Program_Name, Function_Desc, Control_Owner, Control_Name, Control_Desc, Control_Type)
+  SELECT '00000089', '', 'QLT6400', '启用帐套', 'FrmMain', 'N93', '系统管理-启用帐套', 'H'
+  WHERE NOT EXISTS (SELECT 1 FROM FunctionM WHERE Control_Owner = 'FrmMain' AND Control_Name = 'N93');
+INSERT INTO FunctionM (Function_Id, Parent_Function_Id, Program_Name, Function_Desc, Control_Owner, Control_Name, Control_Desc, Control_Type)
+  SELECT '00000094', '', 'QLT6400', '月末结帐', 'FrmMain', 'N88', '系统管理-月末结帐', 'H'
+  WHERE NOT EXISTS (SELECT 1 FROM FunctionM WHERE Control_Owner = 'FrmMain' AND Control_Name = 'N88');
+INSERT INTO FunctionM (Function_Id, Parent_Function_Id, Program_Name, Function_Desc, Control_Owner, Control_Name, Control_Desc, Control_Type)
+  SELECT '00000095', '', 'QLT6400', '取消结帐', 'FrmMain', 'N89', '系统管理-取消结帐', 'H'
+  WHERE NOT EXISTS (SELECT 1 FROM FunctionM WHERE Control_Owner = 'FrmMain' AND Control_Name = 'N89');
+INSERT INTO FunctionM (Function_Id, Parent_Function_Id, Program_Name, Function_Desc, Control_Owner, Control_Name, Control_Desc, Control_Type)
+  SELECT '00000801', Function_Id, 'QLT6400', '月末结帐-本月结帐', 'FrmYueJie', 'BitBtnYueJie', '月末结帐-本月结帐', 'E'
+  FROM FunctionM WHERE Control_Owner = 'FrmMain' AND Control_Name = 'N88';
+INSERT INTO FunctionM (Function_Id, Parent_Function_Id, Program_Name, Function_Desc, Control_Owner, Control_Name, Control_Desc, Control_Type)
+  SELECT '00000802', Function_Id, 'QLT6400', '取消结帐-取消结帐', 'FrmYueJieDel', 'BitBtnYueJieDel', '取消结帐-取消结帐', 'E'
+  FROM FunctionM WHERE Control_Owner = 'FrmMain' AND Control_Name = 'N89';
+INSERT INTO FunctionM (Function_Id, Parent_Function_Id, Program_Name, Function_Desc, Control_Owner, Control_Name, Control_Desc, Control_Type)
+  SELECT '00000803', Function_Id, 'QLT6400', '重算本期成本-执行重算', 'FrmSTORE_Calculate_Aprice', 'BitBtnCalculate', '重算本期成本-执行重算', 'E'
+  FROM FunctionM WHERE Control_Owner = 'FrmMain' AND Control_Name = 'N2';
+INSERT INTO FunctionM (Function_Id, Parent_Function_Id, Program_Name, Function_Desc, Control_Owner, Control_Name, Control_Desc, Control_Type)
+  SELECT '00000804', Function_Id, 'QLT6400', '启用帐套-启用帐套', 'FORMSTART', 'BitBtnStart', '启用帐套-启用帐套', 'E'
+  FROM FunctionM WHERE Control_Owner = 'FrmMain' AND Control_Name = 'N93';
+INSERT INTO FunctionM (Function_Id, Parent_Function_Id, Program_Name, Function_Desc, Control_Owner, Control_Name, Control_Desc, Control_Type)
+  SELECT '00000805', Function_Id, 'QLT6400', '帐套选项-确定', 'FORMQLTSET', 'BitBtnOK', '帐套选项-确定', 'E'
+  FROM FunctionM WHERE Control_Owner = 'FrmMain' AND Control_Name = 'N94';
+INSERT INTO Security (UserId, Function_Id, CanAccess, Parent_Function_Id, CONTROL_TYPE)
+  SELECT '0001', F.Function_Id, 1, F.Parent_Function_Id, F.Control_Type FROM FunctionM F
+  WHERE NOT EXISTS (SELECT 1 FROM Security S WHERE S.UserId = '0001' AND S.Function_Id = F.Function_Id);
+-- New functions are numbered after the highest one listed.
+UPDATE KEYVALUETABLE SET KEYVALUE = (SELECT MAX(CAST(Function_Id AS INTEGER)) FROM FunctionM)
+  WHERE TABLENAME = 'FUNCTIONM' AND KEYVALUE < (SELECT MAX(CAST(Function_Id AS INTEGER)) FROM FunctionM);
+----------ENDFLAG

@@ -425,17 +425,42 @@ void TFrmMain::formShow()
         updatePeriodPanel();
         m_panels[9]->setText(businessDatePanelText(m_ctx->loginDate));
     }
+    // The account options take effect at the program's start: the exit reminder among them.
+    m_remindCosts = false;
+    if (m_ctx && m_ctx->connection) {
+        try {
+            m_remindCosts = m_ctx->connection->scalar(QStringLiteral("select JISUANAPRICE from ACCINFO where GUID = '0001'")).toInt() != 0;
+        } catch (const std::exception &) {
+            // Without the option the program simply does not remind.
+        }
+    }
 }
 
 void TFrmMain::closeEvent(QCloseEvent *event)
 {
     const auto answer = Dialog().Box(QStringLiteral("确定要退出系统吗？"), services::AppTitle(), QMessageBox::Question,
                                      QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-    if (answer != QMessageBox::Yes) {
+    if (answer != QMessageBox::Yes || remindCostRecalculation()) {
         event->ignore();
         return;
     }
     event->accept();
+}
+
+bool TFrmMain::remindCostRecalculation()
+{
+    // Only when the option asks for it, the operator may recalculate, the set is started and
+    // the costs were not recalculated during this run already.
+    if (!m_remindCosts || !m_ctx || m_ctx->costsRecalculated || !itemVisible(QStringLiteral("N2"))
+        || !itemEnabled(QStringLiteral("N2")))
+        return false;
+    bool ok = false;
+    if (!accountStarted(&ok) || !ok)
+        return false;
+    if (!Dialog().AskYesNo(QStringLiteral("退出系统前是否重算本期成本？")))
+        return false;
+    openWindow(QStringLiteral("FrmSTORE_Calculate_Aprice"));
+    return true;
 }
 
 // ---------------------------------------------------------------- gates

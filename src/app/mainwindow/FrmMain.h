@@ -76,6 +76,9 @@ private:
     bool itemEnabled(const QString &item);
     bool accountStarted(bool *ok);
     bool tableEmpty(const QString &sql, bool *ok);
+    // Before leaving: offers the cost recalculation when the account option asks for it; true
+    // when the operator chose to recalculate first (the program stays open).
+    bool remindCostRecalculation();
 
     void billCommand(const QString &item, const QString &window);
     void prerequisiteCommand(const QString &sql, const QString &warning, const QString &window);
@@ -92,6 +95,7 @@ private:
     QList<QPointer<QWidget>> m_topWindows;
     QLabel *m_panels[10] = {};
     bool m_shown = false;
+    bool m_remindCosts = false; // ACCINFO.JISUANAPRICE as it was at start
 };
 
 // The About window: product texts and the program file's build date " [YYYYMMDDHH:MM]".

@@ -1,6 +1,7 @@
 #include "MainWindowSetup.h"
 #include "masterdata/CategoryForms.h"
 #include "masterdata/SimpleLists.h"
+#include "period/PeriodWindows.h"
 #include "security/admin/SecurityAdmin.h"
 #include "stock/StockWindows.h"
 
@@ -26,6 +27,7 @@ void registerWorkWindows(WindowRegistry &registry, forms::Session *ctx)
     registry.addWindow(QStringLiteral("FORMFunction00"), WindowKind::MdiChild,
                        [ctx](QWidget *) { return new securityadmin::TFORMFunction00(ctx); });
     stock::registerStockWindows(registry, ctx);
+    period::registerPeriodWindows(registry, ctx);
 }
 
 TFrmMain *ShowMainWindow(forms::Session *context)

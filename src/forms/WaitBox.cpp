@@ -1,4 +1,4 @@
-#include "WaitBox.h"
+#include "forms/WaitBox.h"
 #include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -6,7 +6,7 @@
 #include <QScreen>
 #include <QTimer>
 
-namespace sd::connect {
+namespace sd::forms {
 
 Tdlgbox::Tdlgbox(QWidget *parent) : QDialog(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Dialog)
 {
@@ -71,4 +71,4 @@ WaitGuard::~WaitGuard()
     delete m_box;
 }
 
-} // namespace sd::connect
+} // namespace sd::forms

@@ -4,7 +4,7 @@
 class QLabel;
 class QTimer;
 
-namespace sd::connect {
+namespace sd::forms {
 
 // Tdlgbox: a borderless, stay-on-top box in the middle of the screen telling the operator to
 // wait while long database work blocks the window.
@@ -34,4 +34,4 @@ private:
     Tdlgbox *m_box;
 };
 
-} // namespace sd::connect
+} // namespace sd::forms
