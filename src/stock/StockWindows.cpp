@@ -49,16 +49,16 @@ StockColumn col(const char *field, const char *title, int width, const QString &
 
 QList<StockColumn> goodsColumns()
 {
-    return {col("GoodsCode", "货品编码", 10), col("GOODSNAME", "货品名称", 26), col("SPECNAME", "规格", 12),
-            col("UNIT", "单位", 5)};
+    return {col("GoodsCode", "货品编码", 10), col("GOODSNAME", "货品名称", 18), col("SPECNAME", "规格", 8),
+            col("UNIT", "单位", 4)};
 }
 
 QList<StockColumn> movementColumns(const char *opening, const char *in, const char *out, const char *closing)
 {
-    return {col("BQTY", "数量", 11, Q, opening),   col("BAMOUNT", "金额", 12, A, opening),
-            col("INQTY", "数量", 11, Q, in),       col("INAMOUNT", "金额", 12, A, in),
-            col("OUTQTY", "数量", 11, Q, out),     col("OUTAMOUNT", "金额", 12, A, out),
-            col("EQTY", "数量", 11, Q, closing),   col("EAMOUNT", "金额", 12, A, closing)};
+    return {col("BQTY", "数量", 9, Q, opening),   col("BAMOUNT", "金额", 10, A, opening),
+            col("INQTY", "数量", 9, Q, in),       col("INAMOUNT", "金额", 10, A, in),
+            col("OUTQTY", "数量", 9, Q, out),     col("OUTAMOUNT", "金额", 10, A, out),
+            col("EQTY", "数量", 9, Q, closing),   col("EAMOUNT", "金额", 10, A, closing)};
 }
 
 QList<StockWindowSettings> makeSettings()
@@ -251,8 +251,10 @@ TFormStockReport::TFormStockReport(forms::Session *session, const StockWindowSet
     m_rows.setReadOnly(true);
     m_source = new widgets::DataSource(&m_rows, this);
     buildWindow();
-    resize(settings.tree || settings.proc == StockProc::Summary || settings.proc == StockProc::Detail ? QSize(1180, 640)
-                                                                                                       : QSize(980, 600));
+    // Wide enough for every column of the window's list at 1280 x 800.
+    const bool wide = settings.proc == StockProc::Summary || settings.proc == StockProc::SummaryCategory
+                      || settings.proc == StockProc::Detail;
+    resize(wide ? QSize(1200, 640) : settings.proc == StockProc::LedgerCategory ? QSize(760, 600) : QSize(980, 600));
 }
 
 TFormStockReport::~TFormStockReport() = default;
