@@ -354,7 +354,7 @@ int Connection::runSingle(const QString &sql, QList<QVariantList> *rows)
     if (!isOpen())
         throw DbError(ErrorKind::Connection, QStringLiteral("数据库连接没有打开"));
     const QString text = translate(sql);
-    if (m_engine == Engine::SQLite) {
+    if (engine() == Engine::SQLite) {
         QSqlQuery q(database());
         q.setForwardOnly(true);
         if (!q.exec(text))
