@@ -213,7 +213,9 @@ void Connection::open(OpenMode mode)
         db.setDatabaseName(databaseName());
         db.setUserName(m_cs.value(QStringLiteral("User ID")));
         db.setPassword(m_cs.value(QStringLiteral("Password")));
-        db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+        // A host that does not answer is given up after a few seconds, not left to freeze the
+        // window (login, 测试连接) for twenty.
+        db.setConnectOptions(QStringLiteral("connect_timeout=4"));
         if (!db.open()) {
             const QSqlError err = db.lastError();
             db = QSqlDatabase();
