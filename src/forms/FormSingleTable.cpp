@@ -414,12 +414,14 @@ bool TFormSingleTable::checkBeforeSave()
     QString sql = QStringLiteral("SELECT COUNT(*) FROM ") + table + QStringLiteral(" WHERE ") + m_settings.codeField
                   + QStringLiteral(" = :CODEVALUE");
     QVariantMap params{{QStringLiteral("CODEVALUE"), code}};
+    // An edited record is in the table already: its own row does not count. A new one is not.
+    const bool inserting = m_query->state() == db::DataSetState::Insert;
     const bool keyed = !m_settings.keyField.isEmpty() && m_query->fieldIndex(m_settings.keyField) >= 0
                        && m_settings.keyField.compare(m_settings.codeField, Qt::CaseInsensitive) != 0;
-    if (keyed) {
+    if (keyed && !inserting) {
         sql += QStringLiteral(" AND ") + m_settings.keyField + QStringLiteral(" <> :KEYVALUE");
         params.insert(QStringLiteral("KEYVALUE"), m_query->value(m_settings.keyField).toString());
-    } else if (m_query->state() != db::DataSetState::Insert) {
+    } else if (!keyed && !inserting) {
         return true; // the code is the key: unchanged by an edit of this window
     }
     try {

@@ -237,7 +237,7 @@ private slots:
         viewport->render(&whole);
         QImage patch(viewport->size(), QImage::Format_ARGB32);
         patch.fill(Qt::black);
-        viewport->render(&patch, QPoint(), QRegion(300, 250, 200, 150));
+        viewport->render(&patch, QPoint(300, 250), QRegion(300, 250, 200, 150));
         QCOMPARE(patch.pixelColor(400, 260), whole.pixelColor(400, 260));
         QCOMPARE(patch.pixelColor(400, 390), whole.pixelColor(400, 390));
 
@@ -259,7 +259,7 @@ private slots:
         auto *tree = rights->findChild<sd::widgets::DBTreeList *>("cxDBTreeListSecurity");
         QVERIFY(tree);
         // The function codes are not cut: the column is as wide as what it holds.
-        QVERIFY(tree->columnWidth(0) >= tree->sizeHintForColumn(0));
+        QVERIFY(tree->columnWidth(0) >= static_cast<QAbstractItemView *>(tree)->sizeHintForColumn(0));
         shot(w.get(), "04-rights-window");
         for (QMdiSubWindow *s : w->mdiArea()->subWindowList())
             s->close();

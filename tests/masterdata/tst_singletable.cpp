@@ -361,8 +361,8 @@ private slots:
     // Print and export follow the list's order (units by name), also for a row just added.
     void printAndExportFollowTheList()
     {
-        db()->execute("insert into UNIT (UNITID, CODE, UNITNAME) values ('01', '01', 'b箱')");
-        db()->execute("insert into UNIT (UNITID, CODE, UNITNAME) values ('02', '02', 'c件')");
+        db()->execute("insert into UNIT (UNITID, CODE, UNITNAME) values ('91', '01', 'b箱')");
+        db()->execute("insert into UNIT (UNITID, CODE, UNITNAME) values ('92', '02', 'c件')");
         sdtest::ScriptedMessageBoxes boxes;
         TFormSimpleList w(&m_ctx, *simpleListSettingsFor("FormUNIT"));
         w.show();
