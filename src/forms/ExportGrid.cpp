@@ -29,6 +29,21 @@ struct RowWalker {
             if (r >= 0 && r < rows.recordCount())
                 fn(r, place++);
     }
+    // Every cell that holds a value, row by row: fn(place, column, record, field index, value).
+    template <typename Fn>
+    static void eachCell(const db::DataSet &rows, const QVector<int> &order, const QList<int> &indexes, Fn fn)
+    {
+        each(rows, order, [&](int r, int place) {
+            for (int x = 0; x < indexes.size(); ++x) {
+                const int fi = indexes[x];
+                if (fi < 0)
+                    continue;
+                const QVariant v = rows.valueAt(r, fi);
+                if (!v.isNull())
+                    fn(place, x, r, fi, v);
+            }
+        });
+    }
 };
 
 // A column written as text although its values are numbers: ids and codes.
@@ -85,25 +100,17 @@ QByteArray sylkDocument(const db::DataSet &rows, const QList<ExportColumn> &colu
         indexes << rows.fieldIndex(c.field);
     for (int x = 0; x < columns.size(); ++x)
         out += QStringLiteral("C;Y1;X%1;K\"%2\"\r\n").arg(x + 1).arg(sylkText(columns[x].title));
-    RowWalker::each(rows, order, [&](int r, int place) {
-        for (int x = 0; x < columns.size(); ++x) {
-            const int fi = indexes[x];
-            if (fi < 0)
-                continue;
-            const QVariant v = rows.valueAt(r, fi);
-            if (v.isNull())
-                continue;
-            const QString cell = QStringLiteral("C;Y%1;X%2;K").arg(place + 2).arg(x + 1);
-            if (isNumber(rows, fi)) {
-                bool ok = false;
-                const double d = v.toDouble(&ok);
-                if (ok) {
-                    out += cell + format::formatNumber(d, {}) + QStringLiteral("\r\n"); // the plain value
-                    continue;
-                }
+    RowWalker::eachCell(rows, order, indexes, [&](int place, int x, int r, int fi, const QVariant &v) {
+        const QString cell = QStringLiteral("C;Y%1;X%2;K").arg(place + 2).arg(x + 1);
+        if (isNumber(rows, fi)) {
+            bool ok = false;
+            const double d = v.toDouble(&ok);
+            if (ok) {
+                out += cell + format::formatNumber(d, {}) + QStringLiteral("\r\n"); // the plain value
+                return;
             }
-            out += cell + QLatin1Char('"') + sylkText(cellText(rows, r, fi)) + QStringLiteral("\"\r\n");
         }
+        out += cell + QLatin1Char('"') + sylkText(cellText(rows, r, fi)) + QStringLiteral("\"\r\n");
     });
     out += QStringLiteral("E\r\n");
     QStringEncoder gbk("GBK");
@@ -180,26 +187,18 @@ QByteArray xlsxDocument(const db::DataSet &rows, const QList<ExportColumn> &colu
         worksheet_set_column(sheet, lxw_col_t(x), lxw_col_t(x), qBound(8, qMax(chars, int(columns[x].title.size()) * 2), 50),
                              nullptr);
     }
-    RowWalker::each(rows, order, [&](int r, int place) {
+    RowWalker::eachCell(rows, order, indexes, [&](int place, int x, int r, int fi, const QVariant &v) {
         const lxw_row_t row = lxw_row_t(place + 1);
-        for (int x = 0; x < columns.size(); ++x) {
-            const int fi = indexes[x];
-            if (fi < 0)
-                continue;
-            const QVariant v = rows.valueAt(r, fi);
-            if (v.isNull())
-                continue;
-            if (numberFormats[x]) {
-                bool ok = false;
-                const double d = v.toDouble(&ok);
-                if (ok) {
-                    worksheet_write_number(sheet, row, lxw_col_t(x), d, numberFormats[x]);
-                    continue;
-                }
+        if (numberFormats[x]) {
+            bool ok = false;
+            const double d = v.toDouble(&ok);
+            if (ok) {
+                worksheet_write_number(sheet, row, lxw_col_t(x), d, numberFormats[x]);
+                return;
             }
-            const QString shown = rows.field(fi).isNumeric() ? v.toString() : cellText(rows, r, fi);
-            worksheet_write_string(sheet, row, lxw_col_t(x), shown.toUtf8().constData(), text);
         }
+        const QString shown = rows.field(fi).isNumeric() ? v.toString() : cellText(rows, r, fi);
+        worksheet_write_string(sheet, row, lxw_col_t(x), shown.toUtf8().constData(), text);
     });
     if (workbook_close(book) != LXW_NO_ERROR)
         return {};
