@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
 # Draws the launcher's background picture (503 x 401) with ImageMagick.
 # Run from this folder; the result, background.png, is committed and embedded by setup.qrc.
+# The About window of StockDesk shows the same picture with its own subtitle:
+#     bash make-background.sh 仓库管理系统 316 ../about/about.png
 set -euo pipefail
 cd "$(dirname "$0")"
+SUBTITLE=${1:-安装光盘}
+SUBTITLE_X=${2:-330}
+OUTPUT=${3:-background.png}
 
 W=503 H=401
 shelf() { # x of the rack's left post
@@ -40,6 +45,6 @@ cmd+=" -fill '#c9d6e3' -draw 'rectangle 236,270 240,326' -draw 'rectangle 240,32
 cmd+=" -fill '#222222' -draw 'circle 208,326 208,332' -draw 'circle 230,326 230,332'"
 # product title in the band at the top
 cmd+=" -font Noto-Sans-CJK-SC-Bold -pointsize 26 -fill '#ffffff' -annotate +24+72 '恒川库衡星 6400 货位版'"
-cmd+=" -font Noto-Sans-CJK-SC -pointsize 13 -fill '#d6e6f5' -annotate +330+72 '安装光盘'"
-cmd+=" -depth 8 -strip background.png"
+cmd+=" -font Noto-Sans-CJK-SC -pointsize 13 -fill '#d6e6f5' -annotate +${SUBTITLE_X}+72 '${SUBTITLE}'"
+cmd+=" -depth 8 -strip '${OUTPUT}'"
 eval "$cmd"

@@ -4,8 +4,14 @@
 #include "connect/FrmLogin.h"
 #include "mainwindow/MainWindowSetup.h"
 #include "schema/procedures/Procedures.h"
+#include "report/Report.h"
+#include "widgets/DataSource.h"
 #include "services/AppInfo.h"
 #include "stock/StockWindows.h"
+#include "services/Global.h"
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 namespace sd::app {
 
@@ -16,6 +22,37 @@ StockAlarmFactory g_stockAlarm;
 void SetStockAlarmFactory(StockAlarmFactory factory)
 {
     g_stockAlarm = std::move(factory);
+}
+
+bool LoadQtTranslation()
+{
+    static QTranslator *qt = nullptr;
+    if (qt)
+        return true;
+    auto *translator = new QTranslator(qApp);
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"), folder)
+        && !translator->load(QStringLiteral("qtbase_zh_CN"), folder)) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    qt = translator;
+    return true;
+}
+
+void RoutePlatformMessages()
+{
+    report::hooks().showError = [](const QString &text) { services::Dialog().ShowError(text); };
+    widgets::DataSource::setErrorHandler([](const QString &message, const QString &className) {
+        services::Dialog().ShowError(message + QLatin1Char(' ') + className);
+    });
+    widgets::DataSource::setNoticeHandler([](const QString &text) { services::Dialog().ShowWarning(text); });
+    report::hooks().askYesNoCancel = [](const QString &text) {
+        const auto b = services::Dialog().Box(text, services::AppTitle(), QMessageBox::Question,
+                                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+        return b == QMessageBox::Yes ? 1 : b == QMessageBox::No ? 0 : -1;
+    };
 }
 
 void FillSession()
@@ -39,6 +76,7 @@ int RunStockDesk(TStockDeskApplication &app, security::TVeltroADOSecurity::Login
     QApplication::setApplicationDisplayName(QString());
     app.setApplicationName(QStringLiteral("StockDesk"));
     schema::registerProcedures();
+    RoutePlatformMessages();
 
     TDMSystem system;
     TDmData data;

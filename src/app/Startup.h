@@ -19,6 +19,15 @@ int RunStockDesk(TStockDeskApplication &app, security::TVeltroADOSecurity::Login
 using StockAlarmFactory = std::function<QWidget *(QWidget *mainWindow)>;
 void SetStockAlarmFactory(StockAlarmFactory factory);
 
+// Loads Qt's own Chinese translation (qtbase_zh_CN), so file dialogs, the edit context menu and
+// the other dialogs of Qt speak Chinese. Call before the first window; returns whether it loaded.
+bool LoadQtTranslation();
+
+// Points the message boxes of the platform (the report engine's errors and questions, the
+// data-aware controls' errors and notices) at the program's dialog service: the application
+// title as caption and Chinese buttons, as every other box of the program.
+void RoutePlatformMessages();
+
 // Fills the session (who, business date, open period, company) from the security component
 // and the account set.
 void FillSession();

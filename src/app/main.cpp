@@ -12,5 +12,7 @@ int main(int argc, char *argv[])
     font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("SimSun"), QStringLiteral("Noto Serif CJK SC")});
     font.setPointSize(9);
     QApplication::setFont(font);
+    // Qt's own dialogs and menus ("另存为", the edit menu's 撤销/复制/粘贴) in Chinese.
+    sd::app::LoadQtTranslation();
     return sd::app::RunStockDesk(app);
 }

@@ -27,6 +27,7 @@
 
 namespace sd::connect {
 
+using forms::WaitCursor;
 using forms::WaitGuard;
 using services::Dialog;
 
@@ -226,6 +227,10 @@ void TFrmLogin::buildUi()
         v->addLayout(buttonRow({ok, cancel, help}));
         connect(ok, &QPushButton::clicked, this, &TFrmLogin::loginConfirm);
         connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+        // The one help opener: the page, or one clear message when it cannot be shown.
+        connect(help, &QPushButton::clicked, this, [this] {
+            services::openHelp((m_security ? m_security->ProgName : productCode()) + QStringLiteral(".chm"));
+        });
     }
 
     // New account set.
@@ -391,6 +396,7 @@ void TFrmLogin::serverSettings()
 void TFrmLogin::serverConfirm()
 {
     try {
+        WaitCursor wait;
         openServer(*m_cntRemote, resolveConnectionString(m_linkStr));
     } catch (const std::exception &) {
         Dialog().ShowInfo(QStringLiteral("连接失败，请重新设置！"));
@@ -464,6 +470,7 @@ void TFrmLogin::selectAccount()
     m_security->FullName = m_qryZT->text(QStringLiteral("fullname"));
     const QString account = resolveConnectionString(composeAccountString(m_settings->rows(), dbname));
     m_users->close();
+    WaitCursor wait;
     try {
         openAccount(*m_cntRemote, account);
     } catch (const std::exception &) {
@@ -518,6 +525,15 @@ QString TFrmLogin::newCode() const
 
 void TFrmLogin::newAccountSet()
 {
+    // The page starts fresh each time: nothing of an earlier creation (a ticked demo set, its
+    // code and name, disabled boxes) is left over.
+    m_demo->setChecked(false);
+    m_code->clear();
+    m_name->clear();
+    m_code->setEnabled(true);
+    m_name->setEnabled(true);
+    m_address->clear();
+    m_bank->clear();
     showPage(m_newSet);
     m_code->setFocus();
 }
@@ -551,7 +567,7 @@ std::optional<QString> TFrmLogin::adminItems(bool forCreate)
         return serverItemsOf(cs);
     }
     QString password;
-    if (!security::InputPassword(QStringLiteral("请输入SQL Server用户Sa的密码"), QStringLiteral("Sa 密码  "), password))
+    if (!security::InputPassword(QStringLiteral("请输入PostgreSQL服务器登录名Sa的密码"), QStringLiteral("Sa 密码  "), password))
         return std::nullopt;
     const QString cs = resolveConnectionString(composeSaString(m_editServer->text(), password));
     try {
@@ -629,13 +645,19 @@ void TFrmLogin::optionsNext()
 
 void TFrmLogin::importNext()
 {
-    // The source list shows the catalogue as it is now, the new set included.
+    // The source list shows the catalogue as it is now, but for the new set itself.
     try {
         m_qryZT->close();
         m_qryZT->open();
     } catch (const std::exception &) {
     }
     fillGrid(m_importGrid);
+    // The set just made is no source of its own data.
+    for (int r = m_importGrid->rowCount() - 1; r >= 0; --r)
+        if (m_importGrid->item(r, 0)->text().trimmed().compare(m_lastCreated.trimmed(), Qt::CaseInsensitive) == 0)
+            m_importGrid->removeRow(r);
+    if (m_importGrid->rowCount() > 0)
+        m_importGrid->setCurrentCell(0, 0);
     showPage(m_importSource);
 }
 

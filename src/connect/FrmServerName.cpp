@@ -2,6 +2,7 @@
 #include "AccountServer.h"
 #include "services/Help.h"
 #include "LinkSettings.h"
+#include "forms/WaitBox.h"
 #include "services/Global.h"
 #include <QGridLayout>
 #include <QGroupBox>
@@ -13,6 +14,8 @@
 #include <QVBoxLayout>
 
 namespace sd::connect {
+
+using forms::WaitCursor;
 
 TFrmServerName::TFrmServerName(QWidget *parent) : QDialog(parent), m_test(std::make_unique<db::Connection>())
 {
@@ -35,10 +38,10 @@ TFrmServerName::TFrmServerName(QWidget *parent) : QDialog(parent), m_test(std::m
     grid->addWidget(new QLabel(QStringLiteral("密    码"), group), 2, 0);
     grid->addWidget(m_password, 2, 1);
 
-    m_integrated = new QRadioButton(QStringLiteral("使用Window NT 集成安全设置（Windows98与WinMe不能选此项）"), this);
+    m_integrated = new QRadioButton(optionCaption(true), this);
     m_integrated->setObjectName(QStringLiteral("RadioButton1"));
     m_integrated->setChecked(true);
-    m_sql = new QRadioButton(QStringLiteral("使用SQL Server 2000 超级用户Sa和它的密码"), this);
+    m_sql = new QRadioButton(optionCaption(false), this);
     m_sql->setObjectName(QStringLiteral("RadioButton2"));
 
     auto *ok = new QPushButton(QStringLiteral("确认"), this);
@@ -67,9 +70,21 @@ TFrmServerName::TFrmServerName(QWidget *parent) : QDialog(parent), m_test(std::m
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(test, &QPushButton::clicked, this, &TFrmServerName::testConnection);
     connect(help, &QPushButton::clicked, this, [] { services::openHelp(QStringLiteral("DIZOVORIHELP.chm")); });
+    // Choosing the server option proposes the usual login; opening on a saved one keeps it.
     connect(m_integrated, &QRadioButton::clicked, this, &TFrmServerName::optionChanged);
-    connect(m_sql, &QRadioButton::clicked, this, &TFrmServerName::optionChanged);
+    connect(m_sql, &QRadioButton::clicked, this, [this] {
+        if (m_user->text().trimmed().isEmpty())
+            m_user->setText(QStringLiteral("Sa"));
+        optionChanged();
+    });
     optionChanged();
+}
+
+QString TFrmServerName::optionCaption(bool integrated)
+{
+    // The sentences of the old dialog, naming what is really used.
+    return integrated ? QStringLiteral("使用本机嵌入式数据库（服务器名填数据文件夹，一台电脑单独使用）")
+                      : QStringLiteral("使用PostgreSQL数据库服务器的登录名和它的密码（多台电脑共用帐套）");
 }
 
 TFrmServerName::~TFrmServerName() = default;
@@ -79,9 +94,8 @@ void TFrmServerName::setValues(const QString &server, const QString &user, const
     m_server->setText(server);
     m_user->setText(user);
     m_password->setText(password);
-    // The dialog always opens on the integrated option.
-    Q_UNUSED(integrated);
-    m_integrated->setChecked(true);
+    // The dialog opens on the saved option, so confirming it keeps the saved kind of server.
+    (integrated ? m_integrated : m_sql)->setChecked(true);
     optionChanged();
 }
 
@@ -90,8 +104,6 @@ void TFrmServerName::optionChanged()
     const bool sql = m_sql->isChecked();
     m_user->setEnabled(sql);
     m_password->setEnabled(sql);
-    if (sql)
-        m_user->setText(QStringLiteral("Sa"));
 }
 
 QString TFrmServerName::serverName() const { return m_server->text(); }
@@ -105,6 +117,7 @@ void TFrmServerName::testConnection()
     const QString cs = sqlLogin() ? composeSqlLoginString(serverName(), userName(), password())
                                   : composeIntegratedString(serverName());
     try {
+        WaitCursor wait;
         openServer(*m_test, resolveConnectionString(cs));
     } catch (const std::exception &) {
     }

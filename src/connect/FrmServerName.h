@@ -10,7 +10,8 @@ namespace sd::connect {
 
 // 恒川软件服务器设置: server name, login and password, and the kind of login. The integrated
 // option is the embedded engine (the server name is its data folder); the SQL option is a
-// PostgreSQL server ("host" or "host:port") with a login name and password.
+// PostgreSQL server ("host" or "host:port") with a login name and password. It opens on the
+// option last saved.
 class TFrmServerName : public QDialog {
     Q_OBJECT
 public:
@@ -26,6 +27,9 @@ public:
     // "测试连接": really connects, reports the outcome.
     void testConnection();
     bool testConnected() const;
+
+    // The captions of the two options: the embedded data folder, a PostgreSQL server's login.
+    static QString optionCaption(bool integrated);
 
 private:
     void optionChanged();

@@ -1,5 +1,7 @@
 #include "forms/FormSingleTable.h"
 #include "forms/Keys.h"
+#include "forms/RecordUsage.h"
+#include "db/Connection.h"
 #include "db/DataSet.h"
 #include "report/Report.h"
 #include "report/ReportPaths.h"
@@ -9,7 +11,9 @@
 #include "widgets/DBGrid.h"
 #include "widgets/DBTreeList.h"
 #include "widgets/DataSource.h"
+#include "widgets/DataSetTreeModel.h"
 #include <QCloseEvent>
+#include <functional>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -141,6 +145,10 @@ TFormSingleTable::TFormSingleTable(forms::Session *context, const SingleTableSet
     m_remarkLabel = new QLabel(QStringLiteral("备    注"), m_editPanel);
     m_remarkEdit = new widgets::DBEdit(m_source, settings.remarkField, m_editPanel);
     m_remarkEdit->setObjectName(QStringLiteral("DBEditREMARK"));
+    // Notices of the edits (text too long for the column) name the field as its label does.
+    m_codeEdit->setFieldCaption(plainLabel(settings.codeLabel));
+    m_nameEdit->setFieldCaption(plainLabel(settings.nameLabel));
+    m_remarkEdit->setFieldCaption(QStringLiteral("备注"));
     m_editLayout->addWidget(m_codeLabel, 0, 0);
     m_editLayout->addWidget(m_codeEdit, 0, 1);
     m_editLayout->addWidget(m_nameLabel, 1, 0);
@@ -170,7 +178,10 @@ TFormSingleTable::TFormSingleTable(forms::Session *context, const SingleTableSet
 
     m_query->afterInsert = [this](db::DataSet &) { afterInsert(); };
     connect(m_source, &widgets::DataSource::stateChanged, this, [this] { stateChanged(); });
-    resize(720, 480);
+    // Room for the list's columns and the edit panel, whatever the main window does with it.
+    splitter->setSizes({440, 320});
+    setMinimumSize(640, 420);
+    resize(800, 540);
     stateChanged();
 }
 
@@ -300,6 +311,8 @@ void TFormSingleTable::deleteRecord()
 {
     if (!requireOpen(QStringLiteral("删除")) || m_query->isEditing() || m_query->isEmpty())
         return;
+    if (!checkBeforeDelete())
+        return;
     if (!Dialog().AskYesNo(kDeleteQuestion))
         return;
     // A deletion the database refuses shows nothing; the record stays in the list.
@@ -316,6 +329,8 @@ void TFormSingleTable::saveRecord()
 {
     if (!m_query->isEditing())
         return;
+    if (!m_savingUnchanged && !checkBeforeSave())
+        return;
     if (m_op->PostRecord(m_query))
         afterSave();
 }
@@ -330,14 +345,123 @@ void TFormSingleTable::recordClicked()
 {
     if (!m_query->isOpen() || m_query->isEmpty() || m_query->isEditing())
         return;
-    if (m_op->EditRecord(m_query))
+    // Saved as it is, to run the after-save steps: the checks of a changed record do not apply.
+    if (m_op->EditRecord(m_query)) {
+        m_savingUnchanged = true;
         saveRecord();
+        m_savingUnchanged = false;
+    }
+}
+
+QString TFormSingleTable::plainLabel(const QString &label)
+{
+    QString text = label;
+    text.remove(QLatin1Char(' '));
+    text.remove(QChar(0x3000));
+    return text;
+}
+
+QString TFormSingleTable::tableName() const
+{
+    return m_settings.table.isEmpty() ? m_settings.keyTable : m_settings.table;
+}
+
+QVector<int> TFormSingleTable::displayOrder() const
+{
+    QVector<int> order;
+    const widgets::DataSetTreeModel *model = m_list->treeModel();
+    std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
+        for (int r = 0; r < model->rowCount(parent); ++r) {
+            const QModelIndex child = model->index(r, 0, parent);
+            const int record = model->recordOf(child);
+            if (record >= 0)
+                order << record;
+            walk(child);
+        }
+    };
+    walk({});
+    return order;
+}
+
+bool TFormSingleTable::checkBeforeSave()
+{
+    // What the operator typed is in the record before it is looked at.
+    for (widgets::DBEdit *edit : findChildren<widgets::DBEdit *>())
+        if (edit->hasPendingEdit())
+            edit->commit();
+    struct Required {
+        widgets::DBEdit *edit;
+        QString field, label;
+    };
+    const Required required[] = {{m_codeEdit, m_settings.codeField, plainLabel(m_settings.codeLabel)},
+                                 {m_nameEdit, m_settings.nameField, plainLabel(m_settings.nameLabel)}};
+    for (const Required &r : required) {
+        if (r.field.isEmpty() || m_query->fieldIndex(r.field) < 0 || r.edit->isHidden())
+            continue;
+        if (m_query->value(r.field).toString().trimmed().isEmpty()) {
+            Dialog().ShowWarning(QStringLiteral("“%1”不能为空，请输入%1。").arg(r.label));
+            if (r.edit->isEnabled() && !r.edit->isReadOnly())
+                r.edit->setFocus();
+            return false;
+        }
+    }
+    // A code the operator types must not be another record's code. Generated codes (an edit
+    // that is always read-only) are left to the key of the table.
+    const QString table = tableName();
+    if (table.isEmpty() || m_codeEdit->isAlwaysReadOnly() || m_query->fieldIndex(m_settings.codeField) < 0)
+        return true;
+    const QString code = m_query->value(m_settings.codeField).toString().trimmed();
+    QString sql = QStringLiteral("SELECT COUNT(*) FROM ") + table + QStringLiteral(" WHERE ") + m_settings.codeField
+                  + QStringLiteral(" = :CODEVALUE");
+    QVariantMap params{{QStringLiteral("CODEVALUE"), code}};
+    // An edited record is in the table already: its own row does not count. A new one is not.
+    const bool inserting = m_query->state() == db::DataSetState::Insert;
+    const bool keyed = !m_settings.keyField.isEmpty() && m_query->fieldIndex(m_settings.keyField) >= 0
+                       && m_settings.keyField.compare(m_settings.codeField, Qt::CaseInsensitive) != 0;
+    if (keyed && !inserting) {
+        sql += QStringLiteral(" AND ") + m_settings.keyField + QStringLiteral(" <> :KEYVALUE");
+        params.insert(QStringLiteral("KEYVALUE"), m_query->value(m_settings.keyField).toString());
+    } else if (!keyed && !inserting) {
+        return true; // the code is the key: unchanged by an edit of this window
+    }
+    try {
+        if (connection()->scalar(sql, params).toLongLong() > 0) {
+            Dialog().ShowWarning(QStringLiteral("%1“%2”已经存在，请换一个%1。").arg(plainLabel(m_settings.codeLabel), code));
+            if (m_codeEdit->isEnabled())
+                m_codeEdit->setFocus();
+            return false;
+        }
+    } catch (const std::exception &e) {
+        Dialog().ShowError(QString::fromUtf8(e.what()));
+        return false;
+    }
+    return true;
+}
+
+bool TFormSingleTable::checkBeforeDelete()
+{
+    const UsedRecord *entry = usedRecord(tableName());
+    if (!entry || m_query->fieldIndex(entry->keyColumn) < 0)
+        return true;
+    try {
+        const QStringList users = recordUsers(*connection(), entry->table, m_query->value(entry->keyColumn));
+        if (users.isEmpty())
+            return true;
+        QString name = m_settings.nameField.isEmpty() ? QString() : m_query->text(m_settings.nameField).trimmed();
+        if (name.isEmpty())
+            name = m_query->text(m_settings.codeField);
+        Dialog().ShowWarning(inUseMessage(name, users));
+    } catch (const std::exception &e) {
+        Dialog().ShowError(QString::fromUtf8(e.what()));
+    }
+    return false;
 }
 
 void TFormSingleTable::printRecords()
 {
     report::Report r(this);
     r.setData(m_query);
+    r.setRowOrder(displayOrder());
     if (r.load(report::templatePath(m_settings.printTemplate)))
         r.print();
 }
@@ -346,13 +470,15 @@ void TFormSingleTable::designPrint()
 {
     report::Report r(this);
     r.setData(m_query);
+    r.setRowOrder(displayOrder());
     if (r.load(report::templatePath(m_settings.printTemplate)))
         r.design();
 }
 
 void TFormSingleTable::exportRecords()
 {
-    forms::ExportGrid(this, m_query, m_settings.exportColumns, m_settings.exportName);
+    forms::ExportGrid(this, m_query, m_settings.exportColumns, m_settings.exportName, ExportDialogStyle::List,
+                      displayOrder());
 }
 
 void TFormSingleTable::closeEvent(QCloseEvent *event)

@@ -40,6 +40,9 @@ struct SingleTableSettings {
     QList<forms::ExportColumn> exportColumns;
     KeyGenerator keyGenerator = KeyGenerator::None;
     QString keyTable, keyField;
+    // The table the window maintains, for the checks before a save and a delete; keyTable when
+    // empty. Its key column is keyField.
+    QString table;
     QString printTemplate;
     QString exportName;
     QStringList hiddenButtons; // object names of toolbar buttons this window does not offer
@@ -78,6 +81,16 @@ public:
     // A click on the record list: the current record is saved unchanged.
     void recordClicked();
 
+    // The records in the order the list shows them (record numbers): what print and export
+    // follow.
+    QVector<int> displayOrder() const;
+    // The checks before a save: code and name filled in, the code not used by another record.
+    // Shows the reason and returns false when the record may not be saved.
+    virtual bool checkBeforeSave();
+    // The check before a delete: no other record uses this one. Shows what uses it and returns
+    // false when the record may not be deleted.
+    bool checkBeforeDelete();
+
     virtual void UpdateToolbarState();
 
 protected:
@@ -101,6 +114,8 @@ private:
     void buildToolbar(QWidget *bar);
     bool requireOpen(const QString &what);
     void focusFirstEdit();
+    QString tableName() const;
+    static QString plainLabel(const QString &label);
 
     SingleTableSettings m_settings;
     db::DataSet *m_query;
@@ -113,6 +128,7 @@ private:
     QWidget *m_editPanel = nullptr, *m_titlePanel = nullptr;
     QGridLayout *m_editLayout = nullptr;
     QHash<QString, QToolButton *> m_buttons;
+    bool m_savingUnchanged = false;
 };
 
 } // namespace sd::forms

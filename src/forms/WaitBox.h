@@ -34,4 +34,14 @@ private:
     Tdlgbox *m_box;
 };
 
+// The wait cursor for the lifetime of the guard: a connection attempt (a server that does not
+// answer takes a few seconds) never leaves the window looking frozen.
+class WaitCursor {
+public:
+    WaitCursor();
+    ~WaitCursor();
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
+
 } // namespace sd::forms

@@ -43,6 +43,8 @@ static SingleTableSettings tableSettings(const CategorySettings &c)
     s.nameLabel = c.nameLabel;
     s.codeField = QStringLiteral("LCODE");
     s.nameField = QStringLiteral("NAME");
+    s.table = c.tree->table;
+    s.keyField = QStringLiteral("LCODE");
     s.listColumns = {{QStringLiteral("LCODE"), c.codeCaption}, {QStringLiteral("NAME"), c.nameCaption}};
     if (c.sortCodes)
         s.listSortField = QStringLiteral("LCODE");

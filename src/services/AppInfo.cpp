@@ -1,5 +1,8 @@
 #include "AppInfo.h"
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
+#include <QSettings>
 #include <QFile>
 #include <QLocale>
 #include <QStringList>
@@ -8,6 +11,16 @@ namespace sd::services {
 
 namespace {
 QString g_loginUser;
+QString g_contactFile;
+
+QString contactValue(const char *key)
+{
+    const QString file = g_contactFile.isEmpty()
+        ? QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("contact.ini"))
+        : g_contactFile;
+    QSettings settings(file, QSettings::IniFormat);
+    return settings.value(QStringLiteral("Contact/") + QLatin1String(key)).toString().trimmed();
+}
 
 QString now()
 {
@@ -35,6 +48,11 @@ void SetLoginUserName(const QString &name)
 {
     g_loginUser = name;
 }
+
+QString ContactWebsite() { return contactValue("Website"); }
+QString ContactTelephone() { return contactValue("Telephone"); }
+QString ContactMail() { return contactValue("Email"); }
+void SetContactFile(const QString &path) { g_contactFile = path; }
 
 QString MessageText(int n)
 {

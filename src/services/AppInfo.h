@@ -10,6 +10,14 @@ QString AppTitle();
 QString AppInfo(const QString &key);
 void SetLoginUserName(const QString &name);
 
+// The maker's contact details from contact.ini beside the program ([Contact] Website=,
+// Telephone=, Email=), filled in by an installer; empty when not filled in, and then shown
+// nowhere. SetContactFile points the reading elsewhere (tests); empty restores the default.
+QString ContactWebsite();
+QString ContactTelephone();
+QString ContactMail();
+void SetContactFile(const QString &path);
+
 // The fixed message texts by number; "未知的信息号！" for any other number.
 QString MessageText(int n);
 

@@ -17,27 +17,39 @@ namespace sd::setup {
 
 namespace {
 
-const QString DatabaseServerInstaller = QStringLiteral("MSDE/SETUP.exe");
+const QString DatabaseServerInstaller = QStringLiteral("PostgreSQL/SETUP.exe");
 const QString ProgramInstaller = QStringLiteral("setupexe/QLT6400HV.exe");
-const QString MessageCaption = QStringLiteral("提示");
 
-QString databaseServerMissingText()
+} // namespace
+
+// The sentences name what is really used: the embedded data folder for one computer, a
+// PostgreSQL server and its login for several. Contact details that were not filled in are
+// left out, never shown as a made-up value.
+QString TAboutBox::databaseServerMissingText()
 {
-    return QStringLiteral("1、如果没有安装SQL SERVER2000软件，请安装；\n"
-                          "2、请到我们的网站%1的下载中心下载MSDE 2000 SQL服务器软件；\n"
-                          "3、如需进一步帮助，请拨打技术支持电话：%2。")
-        .arg(contactWebsite(), contactTelephone());
+    QString text = QStringLiteral("1、一台电脑单独使用时不需要安装数据库服务器，帐套保存在本机的数据文件夹中；\n"
+                                  "2、多台电脑共用帐套时，请在一台电脑上安装PostgreSQL 15数据库服务器，"
+                                  "并建立一个可以创建数据库的登录名");
+    if (!contactWebsite().isEmpty())
+        text += QStringLiteral("，安装程序可以到我们的网站%1的下载中心下载").arg(contactWebsite());
+    text += QStringLiteral("；");
+    if (!contactTelephone().isEmpty())
+        text += QStringLiteral("\n3、如需进一步帮助，请拨打技术支持电话：%1。").arg(contactTelephone());
+    return text;
 }
 
-QString notesText()
+QString TAboutBox::notesText()
 {
-    return QStringLiteral("1、本软件需要SQL SERVER2000数据库或MSDE 2000 SQL服务器软件支持，请先安装；\n"
-                          "2、如果您的计算机已经安装SQL SERVER2000数据库，则不需要安装我们提供的"
-                          "MSDE 2000 SQL服务器软件；\n"
-                          "3、安装完毕重新启动一下计算机；\n"
-                          "4、如有问题，请拨打技术支持电话：%1。")
-        .arg(contactTelephone());
+    QString text = QStringLiteral("1、本软件自带嵌入式数据库，一台电脑单独使用时帐套保存在数据文件夹中，不需要另装数据库；\n"
+                                  "2、多台电脑共用帐套时需要一台PostgreSQL 15数据库服务器和它的登录名，"
+                                  "只在作服务器的电脑上安装，其他电脑不需要安装；\n"
+                                  "3、安装完毕重新启动一下计算机；");
+    if (!contactTelephone().isEmpty())
+        text += QStringLiteral("\n4、如有问题，请拨打技术支持电话：%1。").arg(contactTelephone());
+    return text;
 }
+
+namespace {
 
 // Set on the buttons and labels themselves, not on the window, so the message boxes opened over
 // the window keep the system look.
@@ -72,7 +84,7 @@ TAboutBox::TAboutBox(ProcessLauncher &launcher, MessageBoxes &messages,
 {
     initSetupResources();
     setObjectName(QStringLiteral("AboutBox"));
-    setWindowTitle(QStringLiteral("关于"));
+    setWindowTitle(setupTitle());
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(ClientWidth, ClientHeight);
     m_background.load(QStringLiteral(":/setup/background.png"));
@@ -81,12 +93,14 @@ TAboutBox::TAboutBox(ProcessLauncher &launcher, MessageBoxes &messages,
     website->setObjectName(QStringLiteral("LabelWebsite"));
     website->setStyleSheet(QString::fromLatin1(LabelStyle));
     website->setGeometry(24, 352, 460, 20);
+    website->setVisible(!contactWebsite().isEmpty());
     auto *telephone = new QLabel(QStringLiteral("技术支持：%1").arg(contactTelephone()), this);
     telephone->setObjectName(QStringLiteral("LabelTelephone"));
     telephone->setStyleSheet(QString::fromLatin1(LabelStyle));
     telephone->setGeometry(24, 374, 460, 20);
+    telephone->setVisible(!contactTelephone().isEmpty());
 
-    connect(addButton("ButtonColored", QStringLiteral("MSDE2000SQL服务器安装"), 118),
+    connect(addButton("ButtonColored", QStringLiteral("PostgreSQL数据库服务器安装"), 118),
             &QPushButton::clicked, this, &TAboutBox::installDatabaseServer);
     connect(addButton("fcShapeBtn1", QStringLiteral("恒川库衡星6400货位版安装"), 170),
             &QPushButton::clicked, this, &TAboutBox::installProgram);
@@ -131,7 +145,7 @@ void TAboutBox::installDatabaseServer()
 {
     const QString path = QDir(m_launcherFolder).absoluteFilePath(DatabaseServerInstaller);
     if (!QFileInfo(path).isFile()) {
-        m_messages.show(this, MessageBoxes::Icon::Information, MessageCaption,
+        m_messages.show(this, MessageBoxes::Icon::Information, setupTitle(),
                         databaseServerMissingText());
         return;
     }
@@ -142,7 +156,7 @@ void TAboutBox::installProgram()
 {
     const QString path = QDir::current().absoluteFilePath(ProgramInstaller);
     if (!QFileInfo(path).isFile()) {
-        m_messages.show(this, MessageBoxes::Icon::Warning, MessageCaption,
+        m_messages.show(this, MessageBoxes::Icon::Warning, setupTitle(),
                         QStringLiteral("找不到软件安装程序：\n%1\n\n请在安装光盘的根目录下运行本程序。")
                             .arg(QDir::toNativeSeparators(path)));
         return;
@@ -152,7 +166,7 @@ void TAboutBox::installProgram()
 
 void TAboutBox::showNotes()
 {
-    m_messages.show(this, MessageBoxes::Icon::Information, MessageCaption, notesText());
+    m_messages.show(this, MessageBoxes::Icon::Information, setupTitle(), notesText());
 }
 
 // Starts an installer from its own folder, so it finds the files that lie beside it.
@@ -161,7 +175,7 @@ bool TAboutBox::start(const QString &program, ShowWindow show)
     const QString folder = QFileInfo(program).absolutePath();
     if (m_launcher.startDetached(program, folder, show))
         return true;
-    m_messages.show(this, MessageBoxes::Icon::Warning, MessageCaption,
+    m_messages.show(this, MessageBoxes::Icon::Warning, setupTitle(),
                     QStringLiteral("无法启动安装程序：\n%1")
                         .arg(QDir::toNativeSeparators(program)));
     return false;

@@ -14,14 +14,18 @@ namespace sd::setup {
 // installation notes, or close the window (which ends the program).
 //
 // The database server installer is looked for beside the launcher's own file
-// (<launcher folder>/MSDE/SETUP.exe); the program installer relative to the current folder
+// (<launcher folder>/PostgreSQL/SETUP.exe); the program installer relative to the current folder
 // (setupexe/QLT6400HV.exe). Both are started detached, from their own folders.
 class TAboutBox : public QWidget {
     Q_OBJECT
 public:
-    // launcherFolder: where MSDE/ is looked for; empty means the folder of this executable.
+    // launcherFolder: where PostgreSQL/ is looked for; empty means the folder of this executable.
     TAboutBox(ProcessLauncher &launcher, MessageBoxes &messages,
               const QString &launcherFolder = QString(), QWidget *parent = nullptr);
+
+    // The texts of the database-server and the notes boxes, with the contact details as filled in.
+    static QString databaseServerMissingText();
+    static QString notesText();
 
     static constexpr int ClientWidth = 503;
     static constexpr int ClientHeight = 401;

@@ -3,9 +3,14 @@
 
 namespace sd::setup {
 
-// The maker's contact details, shown in the launcher's labels and in its messages.
-// Placeholders until the real ones are known; change them here only.
-inline QString contactWebsite() { return QStringLiteral("www.stockdesk.example.com"); }
-inline QString contactTelephone() { return QStringLiteral("400-000-0000"); }
+// The maker's contact details, read from contact.ini beside the launcher ([Contact] Website=,
+// Telephone=). An installer fills them in; empty values are shown nowhere.
+QString contactWebsite();
+QString contactTelephone();
+// The file read; empty restores contact.ini beside the launcher (tests point it elsewhere).
+void setContactFile(const QString &path);
+
+// The launcher's title: the caption of its window and of every box it shows.
+QString setupTitle();
 
 } // namespace sd::setup

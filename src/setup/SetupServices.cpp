@@ -1,6 +1,7 @@
 #include "SetupServices.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 #include <QProcess>
 
 #ifdef Q_OS_WIN
@@ -31,10 +32,10 @@ bool SystemProcessLauncher::startDetached(const QString &program, const QString 
 void SystemMessageBoxes::show(QWidget *parent, Icon icon, const QString &caption,
                               const QString &text)
 {
-    if (icon == Icon::Warning)
-        QMessageBox::warning(parent, caption, text);
-    else
-        QMessageBox::information(parent, caption, text);
+    QMessageBox box(icon == Icon::Warning ? QMessageBox::Warning : QMessageBox::Information, caption, text,
+                    QMessageBox::Ok, parent);
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+    box.exec();
 }
 
 } // namespace sd::setup

@@ -3,6 +3,9 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 int main(int argc, char *argv[])
 {
@@ -15,6 +18,11 @@ int main(int argc, char *argv[])
                       QStringLiteral("SimSun")});
     font.setPointSize(9);
     QApplication::setFont(font);
+    // Qt's own texts in Chinese, as in StockDesk.
+    QTranslator qt;
+    if (qt.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qt);
 
     sd::setup::SystemProcessLauncher launcher;
     sd::setup::SystemMessageBoxes messages;

@@ -8,6 +8,9 @@
 #include "support/TestDb.h"
 #include <QLabel>
 #include "support/AccountSetFixture.h"
+#include "report/Report.h"
+#include "services/AppInfo.h"
+#include "widgets/DataSource.h"
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -49,6 +52,43 @@ class TstApp : public QObject {
 
 private slots:
     void initTestCase() { sd::schema::registerProcedures(); }
+
+    // Qt's own dialogs and the edit menu speak Chinese once start-up loaded Qt's translation.
+    void qtSpeaksChinese()
+    {
+        QVERIFY(LoadQtTranslation());
+        for (const auto &[context, text] : {std::pair{"QFileDialog", "Save As"}, std::pair{"QFileDialog", "File &name:"},
+                                            std::pair{"QLineEdit", "&Undo"}, std::pair{"QLineEdit", "&Paste"}}) {
+            const QString shown = QCoreApplication::translate(context, text);
+            QVERIFY2(shown != QLatin1String(text), text);
+            bool chinese = false;
+            for (const QChar c : shown)
+                chinese = chinese || (c.unicode() >= 0x4e00 && c.unicode() <= 0x9fff);
+            QVERIFY2(chinese, qPrintable(shown));
+        }
+    }
+
+    // The report engine's boxes and the controls' notices go through the dialog service: the
+    // application title and Chinese buttons, like every other box.
+    void platformBoxesGoThroughTheDialogService()
+    {
+        RoutePlatformMessages();
+        sdtest::ScriptedMessageBoxes boxes;
+        boxes.expect("找不到报表模板：x.rtm");
+        sd::report::showError("找不到报表模板：x.rtm");
+        QCOMPARE(boxes.shown.last().caption, sd::services::AppTitle());
+        QCOMPARE(boxes.shown.last().icon, QMessageBox::Critical);
+        boxes.expect("报表模板已经修改，是否保存？", QMessageBox::No);
+        QCOMPARE(sd::report::askYesNoCancel("报表模板已经修改，是否保存？"), 0);
+        QCOMPARE(boxes.shown.last().caption, sd::services::AppTitle());
+        boxes.expect("太长了");
+        sd::widgets::DataSource::notice("太长了");
+        QCOMPARE(boxes.shown.last().icon, QMessageBox::Warning);
+        QVERIFY(boxes.allShown());
+        sd::report::resetHooks();
+        sd::widgets::DataSource::setErrorHandler({});
+        sd::widgets::DataSource::setNoticeHandler({});
+    }
 
     void accessors_data() { sdtest::addEngineRows(); }
     void accessors()

@@ -246,15 +246,32 @@ private slots:
         ProgramFolder prog("sqlite");
         sdtest::ScriptedMessageBoxes boxes;
         TFrmServerName dlg;
-        dlg.setValues(prog.server, "postgres", "secret", false);
+        // It opens on the saved option with the saved login, so confirming keeps the saved server.
+        dlg.setValues("db.example:5433", "postgres", "secret", false);
         auto *user = child<QLineEdit>(&dlg, "EditUserID");
-        QVERIFY(child<QRadioButton>(&dlg, "RadioButton1")->isChecked()); // always opens on the integrated option
-        QVERIFY(!user->isEnabled());
-        child<QRadioButton>(&dlg, "RadioButton2")->click();
+        QVERIFY(child<QRadioButton>(&dlg, "RadioButton2")->isChecked());
+        QVERIFY(dlg.sqlLogin());
         QVERIFY(user->isEnabled());
-        QCOMPARE(user->text(), QStringLiteral("Sa")); // reset even though the settings held another login
+        QCOMPARE(user->text(), QStringLiteral("postgres"));
+        QCOMPARE(dlg.password(), QStringLiteral("secret"));
+        QCOMPARE(dlg.serverName(), QStringLiteral("db.example:5433"));
         child<QRadioButton>(&dlg, "RadioButton1")->click();
         QVERIFY(!user->isEnabled());
+        child<QRadioButton>(&dlg, "RadioButton2")->click();
+        QCOMPARE(user->text(), QStringLiteral("postgres")); // the login typed is kept
+        dlg.setValues(prog.server, {}, {}, true);
+        QVERIFY(child<QRadioButton>(&dlg, "RadioButton1")->isChecked());
+        QVERIFY(!dlg.sqlLogin());
+        QVERIFY(!user->isEnabled());
+        child<QRadioButton>(&dlg, "RadioButton2")->click();
+        QCOMPARE(user->text(), QStringLiteral("Sa")); // an empty login proposes the usual one
+        child<QRadioButton>(&dlg, "RadioButton1")->click();
+        // The captions name what is used: the embedded data folder, a PostgreSQL server.
+        const QString captions = child<QRadioButton>(&dlg, "RadioButton1")->text() + child<QRadioButton>(&dlg, "RadioButton2")->text();
+        QVERIFY(captions.contains(QStringLiteral("数据文件夹")));
+        QVERIFY(captions.contains(QStringLiteral("PostgreSQL")));
+        QVERIFY(!captions.contains(QStringLiteral("SQL Server")));
+        QVERIFY(!captions.contains(QStringLiteral("Window NT")));
 
         boxes.expect(QStringLiteral("服务器连接成功"));
         dlg.testConnection();
@@ -596,9 +613,15 @@ private slots:
         QCOMPARE(w.currentPage(), QStringLiteral("TabSheet6"));
         auto *grid = child<QTableWidget>(&w, "DBGrid2");
         int row = -1;
-        for (int r = 0; r < grid->rowCount(); ++r)
+        QStringList offered;
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            offered << grid->item(r, 0)->text();
             if (grid->item(r, 0)->text() == source)
                 row = r;
+        }
+        // The set just made is not offered as its own source; the others are.
+        QVERIFY2(!offered.contains("Target"), qPrintable(offered.join(',')));
+        QVERIFY(row >= 0);
         w.setCurrentImportSource(row);
         boxes.expect(QStringLiteral("引入基础资料成功！"));
         w.importSelect();
@@ -674,10 +697,12 @@ private slots:
         Security sec;
         LoginWindow w(&sec);
         child<QPushButton>(&w, "BtnServerHelp")->click();
+        child<QPushButton>(&w, "BtnLoginHelp")->click();
         TFrmServerName dlg;
         child<QPushButton>(&dlg, "Button1")->click();
         const QString bin = QCoreApplication::applicationDirPath();
-        QCOMPARE(files.opened, QStringList({QDir(bin).filePath("help/QLT6400HV.html"), QDir(bin).filePath("help/DIZOVORIHELP.html")}));
+        QCOMPARE(files.opened, QStringList({QDir(bin).filePath("help/QLT6400HV.html"), QDir(bin).filePath("help/QLT6400HV.html"),
+                                            QDir(bin).filePath("help/DIZOVORIHELP.html")}));
         sdtest::ScriptedMessageBoxes boxes;
         boxes.expect("找不到帮助文件：" + QDir::toNativeSeparators(sd::services::helpPath("MISSING.chm")));
         QVERIFY(!sd::services::openHelp("MISSING.chm"));
@@ -699,6 +724,16 @@ private slots:
         child<QCheckBox>(&w, "CheckBox1")->setChecked(false);
         QVERIFY(code->text().isEmpty() && name->text().isEmpty());
         QVERIFY(code->isEnabled() && name->isEnabled());
+
+        // The creation page starts fresh each time it is opened, also after a demo set.
+        child<QCheckBox>(&w, "CheckBox1")->setChecked(true);
+        w.newAccountSet();
+        QVERIFY(!child<QCheckBox>(&w, "CheckBox1")->isChecked());
+        QVERIFY(code->text().isEmpty() && name->text().isEmpty());
+        QVERIFY(code->isEnabled() && name->isEnabled());
+        code->setText("Typed");
+        w.newAccountSet();
+        QVERIFY(code->text().isEmpty());
     }
 };
 

@@ -131,12 +131,25 @@ private slots:
         QVERIFY(ExportGrid(nullptr, &m_rows, m_cols, "计量单位"));
         QCOMPARE(readAll(xls), sylkDocument(m_rows, m_cols));
 
-        // .html writes HTML; a name without extension gets .xls.
-        files.answers << dir.filePath("units.html") << dir.filePath("plain");
+        // .html writes HTML; .xlsx a workbook; a name without extension gets .xlsx, the first
+        // choice of the dialog.
+        files.answers << dir.filePath("units.html") << dir.filePath("plain") << dir.filePath("book.xlsx");
         QVERIFY(ExportGrid(nullptr, &m_rows, m_cols, "计量单位"));
         QVERIFY(readAll(dir.filePath("units.html")).startsWith("<!DOCTYPE html>"));
         QVERIFY(ExportGrid(nullptr, &m_rows, m_cols, "计量单位"));
-        QVERIFY(QFile::exists(dir.filePath("plain.xls")));
+        QVERIFY(readAll(dir.filePath("plain.xlsx")).startsWith("PK"));
+        QVERIFY(ExportGrid(nullptr, &m_rows, m_cols, "计量单位"));
+        QVERIFY(readAll(dir.filePath("book.xlsx")).startsWith("PK"));
+        QVERIFY(exportFilter(ExportDialogStyle::List).startsWith("Excel"));
+        QVERIFY(exportFilter(ExportDialogStyle::List).section(";;", 0, 0).contains("(*.xlsx)"));
+        QVERIFY(exportFilter(ExportDialogStyle::Report).section(";;", 0, 0).contains("(*.xlsx)"));
+
+        // Rows go out in the order the window shows.
+        files.answers << dir.filePath("ordered.html");
+        QVERIFY(ExportGrid(nullptr, &m_rows, m_cols, "计量单位", ExportDialogStyle::List, {2, 0, 1}));
+        const QString ordered = QString::fromUtf8(readAll(dir.filePath("ordered.html")));
+        QVERIFY(ordered.indexOf("<td>03</td>") < ordered.indexOf("<td>01</td>"));
+        QVERIFY(ordered.indexOf("<td>01</td>") < ordered.indexOf("<td>02</td>"));
 
         // A write failure is reported, not passed off as success.
         fake.refuseWrite = true;
@@ -144,6 +157,42 @@ private slots:
         boxes.expect("不能对该文件操作！\n请检查该文件是否被其它程序打开或者是系统错误！");
         QVERIFY(!ExportGrid(nullptr, &m_rows, m_cols, "计量单位"));
         QVERIFY(boxes.allShown());
+    }
+
+    // The .xlsx export read back by a spreadsheet program: Unicode text whatever the system's
+    // code page, codes and ids as text ("0013" stays "0013"), numbers with the column's format,
+    // rows in the order given.
+    void spreadsheetProgramReadsXlsx()
+    {
+        QString office = QStandardPaths::findExecutable("soffice");
+        if (office.isEmpty())
+            office = QStandardPaths::findExecutable("libreoffice");
+        if (office.isEmpty())
+            QSKIP("LibreOffice is not installed");
+        DataSet rows;
+        rows.loadRows({"CODE", "NAME", "QTY", "PRICE", "TYPEID"},
+                      {{"0013", "螺丝钉", 12.5, 1234.5, 7}, {"0002", "<件>", 3, 0.125, 11}, {"A-1", "éß€", QVariant(), 2, 3}});
+        rows.field(rows.fieldIndex("PRICE")).displayFormat = "#,##0.00";
+        const QList<ExportColumn> cols{{"CODE", "编码"}, {"NAME", "名称"}, {"QTY", "数量"}, {"PRICE", "单价"}, {"TYPEID", "类型"}};
+        QTemporaryDir dir;
+        const QByteArray book = xlsxDocument(rows, cols, {1, 0, 2}, "计量单位");
+        QVERIFY(book.startsWith("PK"));
+        writeFile(dir.filePath("units.xlsx"), book);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LC_ALL", "C.UTF-8");
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(dir.path());
+        p.start(office, {"--headless", "-env:UserInstallation=file://" + dir.filePath("profile"), "--convert-to",
+                         "csv:Text - txt - csv (StarCalc):44,34,76", "--outdir", dir.path(), dir.filePath("units.xlsx")});
+        QVERIFY(p.waitForFinished(180000));
+        const QString csv = QString::fromUtf8(readAll(dir.filePath("units.csv")));
+        const QStringList lines = csv.split('\n', Qt::SkipEmptyParts);
+        QVERIFY2(lines.size() == 4, qPrintable(csv));
+        QCOMPARE(lines[0].trimmed(), QString("编码,名称,数量,单价,类型"));
+        QCOMPARE(lines[1].trimmed(), QString("0002,<件>,3.00,0.13,11"));
+        QCOMPARE(lines[2].trimmed(), QString("0013,螺丝钉,12.50,\"1,234.50\",7"));
+        QCOMPARE(lines[3].trimmed(), QString("A-1,éß€,,2.00,3"));
     }
 
     // A real spreadsheet program on a Chinese system (its code page is GBK, as on a Chinese

@@ -11,7 +11,11 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QToolButton>
+#include <QPainter>
+#include <QTemporaryDir>
 #include <QtTest>
+#include "services/AppInfo.h"
+#include "widgets/DBTreeList.h"
 
 using namespace sd::mainwindow;
 using namespace sd::forms;
@@ -58,6 +62,23 @@ class TstMainWindow : public QObject {
         });
     }
     int subWindows(TFrmMain &w) { return int(w.mdiArea()->subWindowList().size()); }
+    QTemporaryDir m_contactDir;
+    void setContact(const QString &website, const QString &telephone, const QString &mail)
+    {
+        const QString file = m_contactDir.filePath("contact.ini");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QString("[Contact]\nWebsite=%1\nTelephone=%2\nEmail=%3\n").arg(website, telephone, mail).toUtf8());
+        f.close();
+        sd::services::SetContactFile(file);
+    }
+    // Saves a picture of a widget when STOCKDESK_SHOTS names a folder (to look at by eye).
+    static void shot(QWidget *w, const QString &name)
+    {
+        const QString folder = qEnvironmentVariable("STOCKDESK_SHOTS");
+        if (!folder.isEmpty())
+            w->grab().save(QDir(folder).filePath(name + ".png"));
+    }
 
 private slots:
     void initTestCase_data() { sdtest::addEngineRows(); }
@@ -83,6 +104,7 @@ private slots:
         for (const char *n : {"FormSTOREHZB", "FORMSTART"})
             addDummy(n, WindowKind::StayOnTop);
         m_made.clear();
+        setContact("www.hengchuan.cn", "010-62345678", "support@hengchuan.cn");
         db()->execute("insert into Users (UserID, User_Name) values ('0002', '李四')");
         db()->execute("insert into Security (UserId, Function_Id, CanAccess, Parent_Function_Id, CONTROL_TYPE) "
                       "select '0002', Function_Id, 1, Parent_Function_Id, Control_Type from FunctionM");
@@ -198,6 +220,79 @@ private slots:
         w->item("N23")->trigger();
         QCOMPARE(m_made, (QStringList{"FormVENDOR", "FormClient", "FormGOODS"}));
         QVERIFY(boxes.allShown());
+    }
+
+    // Work windows open maximised in the work area, showing their list and edits; closing one
+    // leaves no lighter patch on the start page; the About box is centred with its picture.
+    void lookOfTheWorkArea()
+    {
+        sdtest::ScriptedMessageBoxes boxes;
+        auto w = mainWindow("0001");
+        w->resize(1024, 700);
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        shot(w.get(), "01-start-page");
+        QWidget *viewport = w->mdiArea()->viewport();
+        // A patch repainted alone (a closed window's place, a hovered button) looks as the whole.
+        QImage whole(viewport->size(), QImage::Format_ARGB32);
+        viewport->render(&whole);
+        QImage patch(viewport->size(), QImage::Format_ARGB32);
+        patch.fill(Qt::black);
+        viewport->render(&patch, QPoint(300, 250), QRegion(300, 250, 200, 150));
+        QCOMPARE(patch.pixelColor(400, 260), whole.pixelColor(400, 260));
+        QCOMPARE(patch.pixelColor(400, 390), whole.pixelColor(400, 390));
+
+        w->item("N24")->trigger();
+        QWidget *unit = w->findWindow("FormUNIT");
+        QVERIFY(unit);
+        auto *sub = qobject_cast<QMdiSubWindow *>(unit->parentWidget());
+        QVERIFY(sub->isMaximized());
+        QTRY_VERIFY(unit->width() >= 640 && unit->height() >= 420);
+        shot(w.get(), "02-unit-window");
+        w->item("N30")->trigger();
+        QTRY_VERIFY(w->findWindow("formAREA"));
+        QVERIFY(qobject_cast<QMdiSubWindow *>(w->findWindow("formAREA")->parentWidget())->isMaximized());
+        shot(w.get(), "03-area-window");
+        w->item("N97")->trigger();
+        QWidget *rights = w->findWindow("FormUSERSSecurity");
+        QVERIFY(rights);
+        QApplication::processEvents();
+        auto *tree = rights->findChild<sd::widgets::DBTreeList *>("cxDBTreeListSecurity");
+        QVERIFY(tree);
+        // The function codes are not cut: the column is as wide as what it holds.
+        QVERIFY(tree->columnWidth(0) >= static_cast<QAbstractItemView *>(tree)->sizeHintForColumn(0));
+        shot(w.get(), "04-rights-window");
+        for (QMdiSubWindow *s : w->mdiArea()->subWindowList())
+            s->close();
+        QTRY_COMPARE(subWindows(*w), 0);
+        shot(w.get(), "05-after-close");
+
+        w->item("N48")->trigger();
+        auto *about = w->findChild<TFrmAbout *>();
+        QVERIFY(about);
+        QVERIFY(QTest::qWaitForWindowExposed(about));
+        auto *picture = about->findChild<QLabel *>("ImageProduct");
+        QVERIFY(picture && !picture->pixmap().isNull());
+        const QPoint mainCentre = w->mapToGlobal(w->rect().center());
+        QVERIFY2((about->frameGeometry().center() - mainCentre).manhattanLength() < 40,
+                 qPrintable(QString("%1,%2").arg(about->frameGeometry().center().x()).arg(about->frameGeometry().center().y())));
+        QVERIFY(about->findChild<QLabel *>("LabelContact")->text().contains("www.hengchuan.cn"));
+        shot(about, "06-about");
+        about->close();
+        QVERIFY(boxes.allShown());
+    }
+
+    // Contact details nobody filled in are offered nowhere.
+    void unknownContactIsNotShown()
+    {
+        setContact({}, {}, {});
+        auto w = mainWindow("0001");
+        QVERIFY(!w->item("N38")->isVisible());
+        QVERIFY(!w->item("N52")->isVisible());
+        w->item("N48")->trigger();
+        auto *about = w->findChild<TFrmAbout *>();
+        QVERIFY(about);
+        QVERIFY(!about->findChild<QLabel *>("LabelContact")->isVisibleTo(about));
+        about->close();
     }
 
     void oneInstanceAtATime()

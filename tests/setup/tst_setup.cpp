@@ -53,9 +53,18 @@ void touch(const QString &path)
 }
 
 const QString MissingServerText =
-    QStringLiteral("1、如果没有安装SQL SERVER2000软件，请安装；\n"
-                   "2、请到我们的网站%1的下载中心下载MSDE 2000 SQL服务器软件；\n"
+    QStringLiteral("1、一台电脑单独使用时不需要安装数据库服务器，帐套保存在本机的数据文件夹中；\n"
+                   "2、多台电脑共用帐套时，请在一台电脑上安装PostgreSQL 15数据库服务器，"
+                   "并建立一个可以创建数据库的登录名，安装程序可以到我们的网站%1的下载中心下载；\n"
                    "3、如需进一步帮助，请拨打技术支持电话：%2。");
+const QString SetupTitle = QStringLiteral("恒川库衡星6400货位版 安装");
+
+void writeContact(const QString &path, const QString &website, const QString &telephone)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QStringLiteral("[Contact]\nWebsite=%1\nTelephone=%2\n").arg(website, telephone).toUtf8());
+}
 
 } // namespace
 
@@ -95,6 +104,9 @@ private slots:
         QVERIFY(QDir().mkpath(m_launcherFolder));
         QVERIFY(QDir().mkpath(m_otherFolder));
         m_savedCurrent = QDir::currentPath();
+        writeContact(root.absoluteFilePath(QStringLiteral("contact.ini")), QStringLiteral("www.hengchuan.cn"),
+                     QStringLiteral("010-62345678"));
+        setContactFile(root.absoluteFilePath(QStringLiteral("contact.ini")));
         QVERIFY(QDir::setCurrent(m_launcherFolder));
         m_launcher = {};
         m_messages = {};
@@ -112,12 +124,12 @@ private slots:
     void windowHasItsNamesCaptionsAndSize()
     {
         QCOMPARE(m_box->objectName(), QStringLiteral("AboutBox"));
-        QCOMPARE(m_box->windowTitle(), QStringLiteral("关于"));
+        QCOMPARE(m_box->windowTitle(), SetupTitle);
         QCOMPARE(m_box->size(), QSize(503, 401));
         QVERIFY(m_box->windowFlags().testFlag(Qt::FramelessWindowHint));
 
         const QList<QPair<const char *, QString>> buttons = {
-            {"ButtonColored", QStringLiteral("MSDE2000SQL服务器安装")},
+            {"ButtonColored", QStringLiteral("PostgreSQL数据库服务器安装")},
             {"fcShapeBtn1", QStringLiteral("恒川库衡星6400货位版安装")},
             {"fcShapeBtn3", QStringLiteral("软件安装注意事项")},
             {"fcShapeBtn2", QStringLiteral("退     出")},
@@ -168,9 +180,9 @@ private slots:
         QFETCH(bool, present);
         QFETCH(bool, fromOtherFolder);
         if (present)
-            touch(m_launcherFolder + QStringLiteral("/MSDE/SETUP.exe"));
+            touch(m_launcherFolder + QStringLiteral("/PostgreSQL/SETUP.exe"));
         if (fromOtherFolder) {
-            touch(m_otherFolder + QStringLiteral("/MSDE/SETUP.exe"));
+            touch(m_otherFolder + QStringLiteral("/PostgreSQL/SETUP.exe"));
             QVERIFY(QDir::setCurrent(m_otherFolder));
         }
 
@@ -178,14 +190,14 @@ private slots:
 
         if (present) {
             QCOMPARE(m_launcher.starts.size(), 1);
-            QCOMPARE(m_launcher.starts[0].program, m_launcherFolder + QStringLiteral("/MSDE/SETUP.exe"));
-            QCOMPARE(m_launcher.starts[0].folder, m_launcherFolder + QStringLiteral("/MSDE"));
+            QCOMPARE(m_launcher.starts[0].program, m_launcherFolder + QStringLiteral("/PostgreSQL/SETUP.exe"));
+            QCOMPARE(m_launcher.starts[0].folder, m_launcherFolder + QStringLiteral("/PostgreSQL"));
             QCOMPARE(m_launcher.starts[0].show, ShowWindow::Hidden);
             QVERIFY(m_messages.boxes.isEmpty());
         } else {
             QVERIFY(m_launcher.starts.isEmpty());
             QCOMPARE(m_messages.boxes.size(), 1);
-            QCOMPARE(m_messages.boxes[0].caption, QStringLiteral("提示"));
+            QCOMPARE(m_messages.boxes[0].caption, SetupTitle);
             QCOMPARE(m_messages.boxes[0].text, MissingServerText.arg(contactWebsite(), contactTelephone()));
         }
     }
@@ -237,7 +249,7 @@ private slots:
     {
         QTest::addColumn<QString>("buttonName");
         QTest::addColumn<QString>("installer");
-        QTest::newRow("database server") << "ButtonColored" << "MSDE/SETUP.exe";
+        QTest::newRow("database server") << "ButtonColored" << "PostgreSQL/SETUP.exe";
         QTest::newRow("program") << "fcShapeBtn1" << "setupexe/QLT6400HV.exe";
     }
 
@@ -264,14 +276,38 @@ private slots:
         QVERIFY(m_launcher.starts.isEmpty());
         QCOMPARE(m_messages.boxes.size(), 1);
         QCOMPARE(m_messages.boxes[0].icon, MessageBoxes::Icon::Information);
-        QCOMPARE(m_messages.boxes[0].caption, QStringLiteral("提示"));
+        QCOMPARE(m_messages.boxes[0].caption, SetupTitle);
         QCOMPARE(m_messages.boxes[0].text,
-                 QStringLiteral("1、本软件需要SQL SERVER2000数据库或MSDE 2000 SQL服务器软件支持，请先安装；\n"
-                                "2、如果您的计算机已经安装SQL SERVER2000数据库，则不需要安装我们提供的"
-                                "MSDE 2000 SQL服务器软件；\n"
+                 QStringLiteral("1、本软件自带嵌入式数据库，一台电脑单独使用时帐套保存在数据文件夹中，不需要另装数据库；\n"
+                                "2、多台电脑共用帐套时需要一台PostgreSQL 15数据库服务器和它的登录名，"
+                                "只在作服务器的电脑上安装，其他电脑不需要安装；\n"
                                 "3、安装完毕重新启动一下计算机；\n"
                                 "4、如有问题，请拨打技术支持电话：%1。")
                      .arg(contactTelephone()));
+        QVERIFY(!m_messages.boxes[0].text.contains(QStringLiteral("SQL SERVER")));
+    }
+
+    // Contact details not filled in are shown nowhere: no label, no sentence, no made-up value.
+    void emptyContactDetailsAreLeftOut()
+    {
+        delete m_box;
+        const QString file = QDir(m_root.path()).absoluteFilePath(QStringLiteral("empty.ini"));
+        writeContact(file, QString(), QString());
+        setContactFile(file);
+        m_box = new TAboutBox(m_launcher, m_messages, m_launcherFolder);
+        m_box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_box));
+        QVERIFY(!m_box->findChild<QLabel *>(QStringLiteral("LabelWebsite"))->isVisible());
+        QVERIFY(!m_box->findChild<QLabel *>(QStringLiteral("LabelTelephone"))->isVisible());
+        click("ButtonColored");
+        click("fcShapeBtn3");
+        QCOMPARE(m_messages.boxes.size(), 2);
+        for (const auto &box : m_messages.boxes) {
+            QVERIFY(!box.text.contains(QStringLiteral("电话")));
+            QVERIFY(!box.text.contains(QStringLiteral("网站")));
+            QVERIFY(!box.text.contains(QStringLiteral("example")));
+            QCOMPARE(box.caption, SetupTitle);
+        }
     }
 
     void exitButtonClosesAndFreesTheWindow()

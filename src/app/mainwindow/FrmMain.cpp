@@ -19,12 +19,19 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QStyle>
 #include <QSysInfo>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+// Resources of a static library are registered by hand, outside any namespace.
+static void initAboutResources() { Q_INIT_RESOURCE(about); }
 
 namespace sd::mainwindow {
 
@@ -82,12 +89,16 @@ QString TFrmMain::helpFilePath()
 
 QString TFrmMain::websiteAddress()
 {
-    return QStringLiteral("http://www.stockdesk.example.com");
+    // contact.ini beside the program; an address without a scheme is a web address.
+    const QString site = services::ContactWebsite();
+    if (site.isEmpty() || site.contains(QLatin1String("://")))
+        return site;
+    return QStringLiteral("http://") + site;
 }
 
 QString TFrmMain::supportMailAddress()
 {
-    return QStringLiteral("support@stockdesk.example.com");
+    return services::ContactMail();
 }
 
 TFrmMain::TFrmMain(forms::Session *context, const WindowRegistry *registry, QWidget *parent)
@@ -260,9 +271,15 @@ void TFrmMain::buildMenu()
     // 帮助
     QMenu *help = topMenu("MenuHelp", QStringLiteral("【 帮 助 】"));
     addItem(help, "N64", QStringLiteral("帮    助"), [this] { helpCommand(); });
-    addItem(help, "N38", QStringLiteral("恒川软件网站"), [this] { openUrl(QUrl(websiteAddress())); });
-    addItem(help, "N52", QStringLiteral("电子邮件"),
-            [this] { openUrl(QUrl(QStringLiteral("mailto:") + supportMailAddress())); });
+    QAction *site = addItem(help, "N38", QStringLiteral("恒川软件网站"), [this] { openUrl(QUrl(websiteAddress())); });
+    QAction *mail = addItem(help, "N52", QStringLiteral("电子邮件"),
+                            [this] { openUrl(QUrl(QStringLiteral("mailto:") + supportMailAddress())); });
+    // Contact details not filled in (contact.ini) offer nothing rather than a made-up address.
+    for (QAction *a : {site, mail}) {
+        const bool known = !(a == site ? websiteAddress() : supportMailAddress()).isEmpty();
+        a->setVisible(known);
+        a->setEnabled(known);
+    }
     addItem(help, "N48", QStringLiteral("关于..."), [this] {
         auto *about = new TFrmAbout(this);
         about->setAttribute(Qt::WA_DeleteOnClose);
@@ -277,12 +294,12 @@ void TFrmMain::buildMenu()
 
 void TFrmMain::buildStartPage()
 {
-    // Image1: the start-page picture behind the work windows, drawn to the area's size.
-    QLinearGradient g(0, 0, 0, 1);
-    g.setCoordinateMode(QGradient::ObjectMode);
-    g.setColorAt(0, QColor(0x2b, 0x5d, 0x8c));
-    g.setColorAt(1, QColor(0xc8, 0xdc, 0xee));
-    m_mdi->setBackground(QBrush(g));
+    // Image1: the start-page picture behind the work windows, drawn to the area's size. The
+    // gradient runs in the area's own coordinates and is remade when the area changes size: a
+    // gradient relative to the painted rectangle would draw every repainted patch (a closed
+    // window's place, a hovered button) as a lighter rectangle of its own.
+    updateStartPageBackground();
+    m_mdi->viewport()->installEventFilter(this);
     auto *image = new QLabel(services::AppTitle(), m_mdi->viewport());
     image->setObjectName(QStringLiteral("Image1"));
     QFont tf = image->font();
@@ -319,13 +336,34 @@ void TFrmMain::buildStartPage()
         button->setAutoRaise(true);
         button->setCursor(Qt::PointingHandCursor);
         button->setGeometry(QRect(b.pos, QSize(100, 83)));
-        button->setStyleSheet(QStringLiteral("QToolButton { color: white; font-size: 11pt; }"
-                                             "QToolButton:hover { background: rgba(255,255,255,60); }"));
+        button->setStyleSheet(QStringLiteral(
+            "QToolButton { color: white; font-size: 11pt; background: transparent; border: 1px solid transparent;"
+            " border-radius: 6px; }"
+            "QToolButton:hover { color: white; background: rgba(0,0,0,45); border: 1px solid rgba(255,255,255,150); }"
+            "QToolButton:pressed { color: white; background: rgba(0,0,0,80); }"));
         const QString item = kind.menuItemName(), window = kind.windowName();
         connect(button, &QToolButton::clicked, this, [this, item, window] { billCommand(item, window); });
         m_buttons.insert(button->objectName(), button);
         button->lower();
     }
+}
+
+void TFrmMain::updateStartPageBackground()
+{
+    const int h = qMax(1, m_mdi->viewport()->height());
+    QLinearGradient g(0, 0, 0, h);
+    g.setColorAt(0, QColor(0x2b, 0x5d, 0x8c));
+    g.setColorAt(1, QColor(0xc8, 0xdc, 0xee));
+    m_mdi->setBackground(QBrush(g));
+}
+
+bool TFrmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_mdi && watched == m_mdi->viewport() && event->type() == QEvent::Resize) {
+        updateStartPageBackground();
+        m_mdi->viewport()->update();
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TFrmMain::buildStatusBar()
@@ -625,11 +663,15 @@ QWidget *TFrmMain::present(const WindowRegistry::Entry &entry)
         w->setObjectName(entry.name);
     if (entry.kind == WindowKind::MdiChild) {
         // The sub-window frees itself, and the work window with it, when it is closed.
+        // Work windows open maximised inside the main window, as on Windows: every grid and
+        // edit gets the room of the work area, nothing is clipped. The window's own size stays
+        // its size when the operator restores it.
         QMdiSubWindow *sub = m_mdi->addSubWindow(w);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->setWindowIcon(windowIcon());
+        sub->resize(sub->sizeHint().expandedTo(w->size() + QSize(8, 30)).boundedTo(m_mdi->viewport()->size()));
         w->show();
-        sub->show();
+        sub->showMaximized();
         m_mdi->setActiveSubWindow(sub);
     } else {
         w->setParent(this, Qt::Window | Qt::WindowStaysOnTopHint);
@@ -659,9 +701,15 @@ void TFrmMain::runCommand(const QString &name)
 
 TFrmAbout::TFrmAbout(QWidget *parent) : QWidget(parent, Qt::Window)
 {
+    initAboutResources();
     setObjectName(QStringLiteral("FrmAbout"));
     setWindowTitle(QStringLiteral("关于"));
     auto *layout = new QVBoxLayout(this);
+    auto *picture = new QLabel(this);
+    picture->setObjectName(QStringLiteral("ImageProduct"));
+    picture->setPixmap(QPixmap(QStringLiteral(":/about/about.png")));
+    picture->setAlignment(Qt::AlignCenter);
+    layout->addWidget(picture);
     auto *title = new QLabel(services::AppTitle(), this);
     QFont f = title->font();
     f.setPointSize(f.pointSize() + 6);
@@ -674,16 +722,45 @@ TFrmAbout::TFrmAbout(QWidget *parent) : QWidget(parent, Qt::Window)
     version->setObjectName(QStringLiteral("LabelVersion"));
     version->setAlignment(Qt::AlignCenter);
     layout->addWidget(version);
-    auto *site = new QLabel(QStringLiteral("网站：") + TFrmMain::websiteAddress() + QStringLiteral("\n电子邮件：")
-                                + TFrmMain::supportMailAddress(),
-                            this);
+    // Only the contact details an installer filled in (contact.ini).
+    QStringList contact;
+    if (!services::ContactWebsite().isEmpty())
+        contact << QStringLiteral("网站：") + services::ContactWebsite();
+    if (!services::ContactTelephone().isEmpty())
+        contact << QStringLiteral("电话：") + services::ContactTelephone();
+    if (!services::ContactMail().isEmpty())
+        contact << QStringLiteral("电子邮件：") + services::ContactMail();
+    auto *site = new QLabel(contact.join(QLatin1Char('\n')), this);
+    site->setObjectName(QStringLiteral("LabelContact"));
     site->setAlignment(Qt::AlignCenter);
+    site->setVisible(!contact.isEmpty());
     layout->addWidget(site);
-    auto *ok = new QToolButton(this);
-    ok->setText(QStringLiteral("确定"));
-    connect(ok, &QToolButton::clicked, this, &QWidget::close);
+    auto *ok = new QPushButton(QStringLiteral("确定"), this);
+    ok->setObjectName(QStringLiteral("ButtonOK"));
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QWidget::close);
     layout->addWidget(ok, 0, Qt::AlignCenter);
-    resize(420, 200);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void TFrmAbout::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_placed)
+        return;
+    m_placed = true;
+    // In the middle of the main window, or of the screen without one.
+    adjustSize();
+    QRect area;
+    if (QWidget *owner = parentWidget())
+        area = QRect(owner->mapToGlobal(QPoint(0, 0)), owner->size());
+    else if (QScreen *s = screen())
+        area = s->availableGeometry();
+    if (area.isValid()) {
+        QRect frame(QPoint(), size());
+        frame.moveCenter(area.center());
+        move(frame.topLeft());
+    }
 }
 
 QString TFrmAbout::buildDateText(const QDateTime &fileTime)

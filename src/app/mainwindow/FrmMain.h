@@ -63,9 +63,11 @@ protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildMenu();
+    void updateStartPageBackground();
     void buildStartPage();
     void buildStatusBar();
     void formShow();
@@ -104,6 +106,12 @@ class TFrmAbout : public QWidget {
 public:
     explicit TFrmAbout(QWidget *parent = nullptr);
     static QString buildDateText(const QDateTime &fileTime);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    bool m_placed = false;
 };
 
 } // namespace sd::mainwindow

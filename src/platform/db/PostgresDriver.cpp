@@ -72,11 +72,12 @@ void PostgresDriver::prepareOpen(QSqlDatabase &db, const ConnectionString &cs, b
     db.setDatabaseName(databaseName(cs));
     db.setUserName(cs.value(QStringLiteral("User ID")));
     db.setPassword(cs.value(QStringLiteral("Password")));
-    // libpq waits long for a host that does not answer. Older installations keep
+    // libpq waits long for a host that does not answer: give up after a few seconds rather than
+    // freeze the window (login, 测试连接) for twenty. Older installations keep
     // standard_conforming_strings off, where a backslash in a literal is an escape: the session
     // starts with it on (QPSQL reads the setting once, at open, to escape bound values), so the
     // literals of quote() are read as written.
-    db.setConnectOptions(QStringLiteral("connect_timeout=10;options=-cstandard_conforming_strings=on"));
+    db.setConnectOptions(QStringLiteral("connect_timeout=4;options=-cstandard_conforming_strings=on"));
 }
 
 void PostgresDriver::afterOpen(Connection &c) const

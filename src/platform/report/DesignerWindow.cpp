@@ -957,12 +957,10 @@ bool DesignerWindow::confirmClose()
 {
     if (!m_modified)
         return true;
-    const auto answer = QMessageBox::question(this, QStringLiteral("ReportBuilder"),
-                                              QStringLiteral("报表模板已经修改，是否保存？"),
-                                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
-    if (answer == QMessageBox::Cancel)
+    const int answer = askYesNoCancel(QStringLiteral("报表模板已经修改，是否保存？"));
+    if (answer < 0)
         return false;
-    if (answer == QMessageBox::Yes)
+    if (answer > 0)
         return save();
     return true;
 }

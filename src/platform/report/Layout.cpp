@@ -141,6 +141,13 @@ private:
         const int detailRows = detail ? detail->recordCount() : 0;
         if (!master) {
             Group g;
+            if (!m_data.detailOrder.isEmpty()) {
+                for (int r : m_data.detailOrder)
+                    if (r >= 0 && r < detailRows)
+                        g.rows << r;
+                groups << g;
+                return groups;
+            }
             for (int r = 0; r < detailRows; ++r)
                 g.rows << r;
             groups << g;

@@ -1,4 +1,5 @@
 #pragma once
+#include <QVector>
 #include "report/Template.h"
 #include <QDateTime>
 #include <QVariant>
@@ -43,6 +44,9 @@ struct Document {
 // for each row of `master`, its header and the detail rows whose linkField equals the header's.
 struct ReportData {
     const db::DataSet *detail = nullptr;
+    // The detail rows in the order they are printed (record numbers); empty prints them in the
+    // dataset's order. Windows pass the order their list shows.
+    QVector<int> detailOrder;
     const db::DataSet *master = nullptr;
     QString linkField = QStringLiteral("BILLID");
 };

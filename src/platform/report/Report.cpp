@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace sd::report {
 
@@ -15,7 +16,20 @@ Hooks defaultHooks()
 {
     Hooks h;
     h.showError = [](const QString &text) {
-        QMessageBox::critical(QApplication::activeWindow(), QGuiApplication::applicationDisplayName(), text);
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("报表"), text, QMessageBox::Ok,
+                        QApplication::activeWindow());
+        box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+        box.exec();
+    };
+    h.askYesNoCancel = [](const QString &text) {
+        QMessageBox box(QMessageBox::Question, QStringLiteral("报表"), text,
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QApplication::activeWindow());
+        box.setDefaultButton(QMessageBox::Yes);
+        box.button(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));
+        box.button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
+        box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
+        const int answer = box.exec();
+        return answer == QMessageBox::Yes ? 1 : answer == QMessageBox::No ? 0 : -1;
     };
     h.preview = [](const Document &doc, QWidget *parent) {
         PreviewWindow w(doc, parent);
@@ -48,6 +62,11 @@ void showError(const QString &text)
 {
     if (hooks().showError)
         hooks().showError(text);
+}
+
+int askYesNoCancel(const QString &text)
+{
+    return hooks().askYesNoCancel ? hooks().askYesNoCancel(text) : -1;
 }
 
 Report::Report(QWidget *window) : QObject(window), m_window(window) {}

@@ -13,9 +13,12 @@ namespace sd::report {
 // How the report engine talks to the user. The application may replace these; tests replace
 // them to record what would have been shown.
 struct Hooks {
-    // Shows an error or notice text. Default: a critical message box captioned with the
-    // application's display name.
+    // Shows an error or notice text. Start-up points it at the program's dialog service (the
+    // application title, Chinese buttons); the default is a critical box with a Chinese button.
     std::function<void(const QString &text)> showError;
+    // Asks a question with Yes, No and Cancel: 1 for Yes, 0 for No, -1 for Cancel. Start-up
+    // points it at the dialog service too.
+    std::function<int(const QString &text)> askYesNoCancel;
     // Shows the pages on screen. Default: the modal preview window.
     std::function<void(const Document &doc, QWidget *parent)> preview;
     // Opens the designer on a template file. Default: the modal designer window. Returns whether
@@ -25,6 +28,7 @@ struct Hooks {
 Hooks &hooks();
 void resetHooks();
 void showError(const QString &text);
+int askYesNoCancel(const QString &text);
 
 // One printing window's report: the template it loads, the data it prints and the labels it
 // fills. Typical use:
@@ -41,6 +45,8 @@ public:
 
     // The rows to print (list reports), or the bill lines with their header rows.
     void setData(const db::DataSet *rows);
+    // Prints the rows in this order (record numbers), the order the window's list shows.
+    void setRowOrder(const QVector<int> &order) { m_data.detailOrder = order; }
     void setBillData(const db::DataSet *header, const db::DataSet *lines, const QString &linkField = QStringLiteral("BILLID"));
     const ReportData &data() const { return m_data; }
 

@@ -1,10 +1,32 @@
 #include "DBEdit.h"
 #include "FieldText.h"
+#include "db/Gbk.h"
+#include <QTimer>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QValidator>
 
 namespace sd::widgets {
+
+GbkLengthValidator::GbkLengthValidator(int maxBytes, QObject *parent) : QValidator(parent), m_max(maxBytes)
+{
+    if (auto *edit = qobject_cast<QLineEdit *>(parent)) {
+        m_last = edit->text();
+        connect(edit, &QLineEdit::textChanged, this, [this](const QString &text) { m_last = text; });
+    }
+}
+
+QValidator::State GbkLengthValidator::validate(QString &input, int &) const
+{
+    if (m_max <= 0 || db::gbk::byteLength(input) <= m_max)
+        return Acceptable;
+    // One character more is a keystroke at the limit: refused quietly. More at once is a paste
+    // (or an input method's word), refused with a word to the operator.
+    const auto *edit = qobject_cast<const QWidget *>(parent());
+    if (!m_quiet && edit && edit->hasFocus() && input.size() - m_last.size() > 1)
+        emit tooLong(input);
+    return Invalid;
+}
 
 DBEdit::DBEdit(QWidget *parent) : QLineEdit(parent)
 {
@@ -47,6 +69,19 @@ int DBEdit::fieldIndex() const
     return boundFieldIndex(m_source, m_field);
 }
 
+QString DBEdit::fieldCaption() const
+{
+    if (!m_caption.isEmpty())
+        return m_caption;
+    const int fi = fieldIndex();
+    return fi >= 0 ? m_source->dataSet()->field(fi).displayLabel : QString();
+}
+
+int DBEdit::byteLimit() const
+{
+    return m_lengthValidator && validator() == m_lengthValidator ? m_lengthValidator->maxBytes() : 0;
+}
+
 void DBEdit::setAlwaysReadOnly(bool on)
 {
     m_alwaysReadOnly = on;
@@ -84,13 +119,33 @@ void DBEdit::refresh()
             if (!cached)
                 cached = numberValidator(field, this);
             validator = cached;
+        } else if (field.size > 0 && !field.calculated) {
+            if (!m_lengthValidator) {
+                m_lengthValidator = new GbkLengthValidator(field.size, this);
+                connect(m_lengthValidator, &GbkLengthValidator::tooLong, this, [this] {
+                    // After the edit has put its text back.
+                    QTimer::singleShot(0, this, [this] {
+                        const QString name = fieldCaption();
+                        DataSource::notice(
+                            (name.isEmpty() ? QString() : QStringLiteral("“%1”").arg(name))
+                            + QStringLiteral("最多能输入%1个字节（一个汉字占两个字节），粘贴的文字太长，没有粘贴。")
+                                  .arg(byteLimit()));
+                    });
+                });
+            }
+            m_lengthValidator->setMaxBytes(field.size);
+            validator = m_lengthValidator;
         }
     }
     m_updating = true;
     if (validator != this->validator())
         setValidator(validator);
+    if (m_lengthValidator)
+        m_lengthValidator->setQuiet(true);
     if (text() != shown)
         setText(shown);
+    if (m_lengthValidator)
+        m_lengthValidator->setQuiet(false);
     m_updating = false;
     m_pending = false;
     updateReadOnly();

@@ -5,7 +5,9 @@
 #include "FieldText.h"
 #include "FooterBar.h"
 #include <QHeaderView>
+#include "DBEdit.h"
 #include <QLineEdit>
+#include <QTimer>
 #include <QStyledItemDelegate>
 
 namespace sd::widgets {
@@ -63,8 +65,25 @@ public:
             const auto *model = qobject_cast<const DataSetTableModel *>(index.model());
             const db::DataSet *ds = model ? model->dataSet() : nullptr;
             const int fi = model ? model->fieldIndex(index.column()) : -1;
-            if (ds && fi >= 0)
-                line->setValidator(numberValidator(ds->field(fi), line));
+            if (ds && fi >= 0) {
+                const db::Field &field = ds->field(fi);
+                if (!field.isNumeric() && field.size > 0 && !field.calculated) {
+                    // Text stops at the column's size in GBK bytes, as in the edits.
+                    auto *limit = new GbkLengthValidator(field.size, line);
+                    const QString caption = field.label();
+                    const int size = field.size;
+                    connect(limit, &GbkLengthValidator::tooLong, line, [caption, size] {
+                        QTimer::singleShot(0, [caption, size] {
+                            DataSource::notice(QStringLiteral("“%1”最多能输入%2个字节（一个汉字占两个字节），粘贴的文字太长，没有粘贴。")
+                                                   .arg(caption)
+                                                   .arg(size));
+                        });
+                    });
+                    line->setValidator(limit);
+                } else {
+                    line->setValidator(numberValidator(field, line));
+                }
+            }
             connect(line, &QLineEdit::textEdited, this, startEdit);
             editor = line;
         }

@@ -2,6 +2,7 @@
 #include "FieldText.h"
 #include "FooterBar.h"
 #include <QHeaderView>
+#include <QScrollBar>
 
 namespace sd::widgets {
 
@@ -22,9 +23,10 @@ DBTreeList::DBTreeList(DataSource *source, QWidget *parent)
     header()->setSectionsClickable(false);
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, &DBTreeList::rememberExpanded);
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
-        applyWidths();
         restoreExpanded();
+        applyWidths();
     });
+    connect(this, &QTreeView::expanded, this, &DBTreeList::applyWidths);
     connect(m_model, &DataSetTreeModel::columnsChanged, this, &DBTreeList::applyWidths);
     connect(header(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
         if (!m_applyingWidths)
@@ -38,6 +40,14 @@ DBTreeList::~DBTreeList() = default;
 void DBTreeList::setSortField(const QString &field, Qt::SortOrder order)
 {
     m_model->setSortField(field, order);
+}
+
+void DBTreeList::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    QScrollBar *bar = horizontalScrollBar();
+    const int x = bar->value();
+    WithFooter<QTreeView>::scrollTo(index, hint);
+    bar->setValue(x);
 }
 
 void DBTreeList::rememberExpanded()
@@ -83,6 +93,10 @@ void DBTreeList::applyWidths()
         int px = user > 0 ? user : charsToPixels(fontMetrics(), columns[i].width);
         if (i == 0 && user <= 0)
             px += indentation(); // room for the branch lines
+        // Never narrower than what the column holds, so codes are not cut to "000000…" (the
+        // contents of a deep node include its indentation).
+        if (user <= 0)
+            px = qMax(px, qMax(sizeHintForColumn(i), header()->sectionSizeHint(i)));
         header()->resizeSection(i, px);
     }
     m_applyingWidths = false;

@@ -35,6 +35,10 @@ public:
     void setSortField(const QString &field, Qt::SortOrder order = Qt::AscendingOrder);
     void setExpandNewNodes(bool on) { m_expandNew = on; }
 
+    // Scrolls vertically only: a click on a node never moves the tree sideways, so the codes
+    // at the left stay in view.
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+
 private:
     void rememberExpanded();
     void restoreExpanded();

@@ -144,7 +144,9 @@ void DataSetTreeModel::build()
     const bool nullRoot = m_rootValue.isNull() || !m_rootValue.isValid();
     const QString rootText = nullRoot ? QString() : editText(m_rootValue).trimmed();
     std::vector<int> parentOf(size_t(n), -1);
-    if (ki >= 0 && pi >= 0) {
+    // A list whose key and parent fields are one field is flat, whatever its values: a
+    // duplicate code must not hang one row under another.
+    if (ki >= 0 && pi >= 0 && ki != pi) {
         for (int r = 0; r < n; ++r) {
             const QString &pk = m_nodes[size_t(r)].parentKey;
             if (pk.isEmpty() || (!nullRoot && pk == rootText))

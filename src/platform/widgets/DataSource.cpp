@@ -95,6 +95,27 @@ bool DataSource::edit()
     return m_dataSet && m_dataSet->isEditing();
 }
 
+namespace {
+DataSource::NoticeHandler &noticeHandler()
+{
+    static DataSource::NoticeHandler handler;
+    return handler;
+}
+} // namespace
+
+void DataSource::setNoticeHandler(NoticeHandler handler)
+{
+    noticeHandler() = std::move(handler);
+}
+
+void DataSource::notice(const QString &text)
+{
+    if (noticeHandler())
+        noticeHandler()(text);
+    else
+        qWarning().noquote() << text;
+}
+
 void DataSource::setErrorHandler(ErrorHandler handler)
 {
     errorHandler() = std::move(handler);

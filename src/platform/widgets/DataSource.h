@@ -40,6 +40,11 @@ public:
     bool edit();
 
     static void setErrorHandler(ErrorHandler handler);
+    // Shows a notice a control gives the operator (text over a field's size, ...); the
+    // application installs its message box.
+    using NoticeHandler = std::function<void(const QString &text)>;
+    static void setNoticeHandler(NoticeHandler handler);
+    static void notice(const QString &text);
     // Shows an error caught by a control; an Abort stays silent.
     static void reportError(const std::exception &error);
 

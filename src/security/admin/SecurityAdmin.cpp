@@ -225,7 +225,12 @@ TFormUSERSSecurity::TFormUSERSSecurity(forms::Session *context, QWidget *parent)
     editPanel()->hide();
     auto *right = new QWidget(this);
     right->setObjectName(QStringLiteral("PanelRights"));
-    static_cast<QSplitter *>(editPanel()->parentWidget())->addWidget(right);
+    auto *splitter = static_cast<QSplitter *>(editPanel()->parentWidget());
+    splitter->addWidget(right);
+    // The operators need a narrow list; the rights tree gets the room.
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(splitter->indexOf(right), 3);
+    splitter->setSizes({240, 0, 620});
     auto *rightLayout = new QVBoxLayout(right);
     m_tree = new widgets::DBTreeList(m_rightsSource, right);
     m_tree->setObjectName(QStringLiteral("cxDBTreeListSecurity"));
