@@ -115,7 +115,7 @@ QString proposedExportName(const QString &exportName, const QDate &date)
 }
 
 bool ExportGrid(QWidget *parent, const db::DataSet *rows, const QList<ExportColumn> &columns,
-                const QString &exportName, ExportDialogStyle style)
+                const QString &exportName, ExportDialogStyle style, ExportFormat otherNames)
 {
     if (!rows)
         return false;
@@ -143,7 +143,7 @@ bool ExportGrid(QWidget *parent, const db::DataSet *rows, const QList<ExportColu
         }
     }
     const QString suffix = QFileInfo(path).suffix().toLower();
-    const QByteArray data = (suffix == QLatin1String("html") || suffix == QLatin1String("htm"))
+    const QByteArray data = (suffix == QLatin1String("html") || suffix == QLatin1String("htm") || otherNames == ExportFormat::Html)
                                 ? htmlDocument(*rows, columns, exportName)
                                 : sylkDocument(*rows, columns);
     if (!files.write(path, data)) {

@@ -29,15 +29,20 @@ QByteArray htmlDocument(const db::DataSet &rows, const QList<ExportColumn> &colu
 // windows the second.
 enum class ExportDialogStyle { List, Report };
 
+// What a file named other than .html or .htm receives: the list windows write SYLK, some report
+// windows an HTML table (spreadsheet programs open both).
+enum class ExportFormat { Sylk, Html };
+
 // The proposed file name: the export name followed by year, month and day, each as a plain
 // number without leading zeros ("计量单位2026121" on 1 December 2026).
 QString proposedExportName(const QString &exportName, const QDate &date = QDate::currentDate());
 
 // The "导出" operation: asks for a file (cancel exports nothing), asks before replacing an
-// existing file, and writes the rows: HTML when the chosen name ends in .html or .htm, SYLK
-// otherwise. A file that cannot be deleted or written shows "不能对该文件操作！". Returns
+// existing file, and writes the rows: HTML when the chosen name ends in .html or .htm, otherwise
+// the window's format (SYLK unless it asks for HTML). A file that cannot be deleted or written shows "不能对该文件操作！". Returns
 // whether a file was written.
 bool ExportGrid(QWidget *parent, const db::DataSet *rows, const QList<ExportColumn> &columns,
-                const QString &exportName, ExportDialogStyle style = ExportDialogStyle::List);
+                const QString &exportName, ExportDialogStyle style = ExportDialogStyle::List,
+                ExportFormat otherNames = ExportFormat::Sylk);
 
 } // namespace sd::forms
