@@ -129,10 +129,15 @@ QVector<Member> makeMembers()
                {store(), dept(), client(), employee(), chukuType("ppLabel26")},
                {QStringLiteral("CLIENTNAME"), QStringLiteral("BUMENNAME"), QStringLiteral("EMPNAME")}, byCodeDate,
                "出库开单查询", notRun);
-    t << query("FormDBBILLCX", "调拨开单查询表", 5, transfer, "SELECT DISTINCT  BILLID,BILLTYPE,CODE,BILLDATE,STOREID,INSTOREID,",
-               " From VIEWCKDB", {store("调出仓库"), inStore(), employee("经手人")},
+    // The stores of a transfer are on its lines, so lines with other stores would list the bill
+    // once per pair: it is grouped to one row, showing the first pair among the matching lines.
+    t << query("FormDBBILLCX", "调拨开单查询表", 5, transfer,
+               "SELECT BILLID,BILLTYPE,CODE,BILLDATE,MIN(STOREID) AS STOREID,MIN(INSTOREID) AS INSTOREID,", " From VIEWCKDB",
+               {store("调出仓库"), inStore(), employee("经手人")},
                {QStringLiteral("STORENAME"), QStringLiteral("INSTORENAME"), QStringLiteral("EMPNAME")},
-               {QStringLiteral(" ORDER BY CODE")}, "调拨开单查询", notRunPlain);
+               {QStringLiteral(" GROUP BY BILLID,BILLTYPE,CODE,BILLDATE,BUMENID,EMPID,POSTMAN,OLDBILLCODE,MAKEMAN,FLAGPOST,MEMO"),
+                QStringLiteral(" ORDER BY CODE")},
+               "调拨开单查询", notRunPlain);
     t << query("FormPDBILLCX", "盘点开单查询", 6, stocktaking, "SELECT DISTINCT BILLID,BILLTYPE,CODE,BILLDATE, VENDORID,",
                " From VIEWCKPD", {store(), dept("ppLabel15"), employee()}, partyNames, byCodeDate, "盘点开单查询", notRun);
 
@@ -397,7 +402,7 @@ TFormBillReport::TFormBillReport(forms::Session *context, const Member &member, 
 
     m_rows->calcFields = [this](db::DataSet &row) { fillCalculated(row); };
     m_buttons.value(QStringLiteral("ToolButtonPRINT"))->setEnabled(member.family == Family::CategorySummary);
-    resize(1000, 620);
+    resize(1200, 660);
 }
 
 TFormBillReport::~TFormBillReport()

@@ -57,7 +57,9 @@ struct Data {
         acct.db().execute(QStringLiteral("UPDATE STOREQTRKM SET VENDORID = 'V1', OLDBILLCODE = 'P''1' WHERE BILLID = :B"),
                           {{QStringLiteral("B"), inbound1}});
         acct.tally(QStringLiteral("QC"), acct.makeBill(QStringLiteral("QC"), {line("G1", "S1", "H1", 2)}));
-        acct.tally(QStringLiteral("DB"), acct.makeBill(QStringLiteral("DB"), {line("G1", "S1", "H1", 1, 0, "S2", "H3")}));
+        // one transfer bill with lines between two pairs of stores: still one row in its query
+        acct.tally(QStringLiteral("DB"), acct.makeBill(QStringLiteral("DB"), {line("G1", "S1", "H1", 1, 0, "S2", "H3"),
+                                                                               line("G2", "S2", "H3", 1, 0, "S1", "H1")}));
         // counted 6 against a book quantity of 4
         acct.makeBill(QStringLiteral("PD"), {line("G2", "S1", "H2", 6, 4)});
 
@@ -75,7 +77,7 @@ double expectedQuantity(int billType)
     switch (billType) {
     case 9: return 17;
     case 10: return 2;
-    case 5: return 1;
+    case 5: return 2;
     case 6: return 6;
     }
     return 0;
@@ -160,6 +162,8 @@ private slots:
                                 "BUMENID,EMPID,POSTMAN,OLDBILLCODE,MAKEMAN,FLAGPOST,MEMO \n From VIEWRUKUBILL\nC\n"
                                 " ORDER BY CODE,BILLDATE"));
         QCOMPARE(queryText(*billReportMember("FormDBBILLCX"), "C").section('\n', -1), QStringLiteral(" ORDER BY CODE"));
+        QCOMPARE(queryText(*billReportMember("FormCKBILLCX"), "C").section('\n', 0, 0),
+                 QStringLiteral("SELECT DISTINCT BILLID,BILLTYPE,CODE,BILLDATE, CLIENTID,"));
         QCOMPARE(queryText(*billReportMember("FormPDHZTJB"), "C"),
                  QStringLiteral("SELECT goodsid,\n sum(price) AS  price,\n sum(quantity) AS  quantity\n"
                                 " ,sum(quantity-price) AS YKQTY\n , sum(Round((quantity-price)*Aprice,2)) AS   Amt\n"
