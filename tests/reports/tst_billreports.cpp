@@ -3,6 +3,9 @@
 // totals that agree between the detail lists, the goods and the category summaries), the
 // not-run messages, print with labels and the export format of each member.
 #include "app/DmData.h"
+#include "mainwindow/MainWindowSetup.h"
+#include <QApplication>
+#include <QMdiSubWindow>
 #include "db/DataSet.h"
 #include "forms/PrintingWindows.h"
 #include "forms/WindowRegistry.h"
@@ -318,6 +321,39 @@ private slots:
             QCOMPARE(it->size(), 3);
             QCOMPARE(it->at(0), it->at(1));
             QCOMPARE(it->at(1), it->at(2));
+        }
+    }
+
+    // The query and report menus open the windows: queries inside the main window, the detail
+    // lists and summaries on top of it; a second choice brings the open window up.
+    void menusOpenTheWindows()
+    {
+        Data d(QStringLiteral("sqlite"));
+        sd::forms::WindowRegistry registry;
+        sd::mainwindow::registerWorkWindows(registry, &d.session);
+        sd::mainwindow::TFrmMain main(&d.session, &registry);
+        main.show();
+        const std::pair<const char *, const char *> items[] = {
+            {"N21", "FormRKBILLCX"}, {"N28", "FormCKBILLCX"}, {"N36", "FormDBBILLCX"}, {"N62", "FormPDBILLCX"},
+            {"N5", "FormRKHZTJB"}, {"N68", "FormRKHZTJBLCODE"}, {"N77", "FormRKMXB"}, {"N63", "FormCKHZTJB"},
+            {"N69", "FormCKHZTJBLCODE"}, {"N79", "FormCKMXB"}, {"N66", "FormDBHZTJB"}, {"N72", "FormDBHZTJBLCODE"},
+            {"N80", "FormDBMXB"}, {"N67", "FormPDHZTJB"}, {"N71", "FormPDHZTJBLCODE"}, {"N82", "FormPDMXB"}};
+        for (const auto &[item, window] : items) {
+            QVERIFY2(main.item(item), item);
+            main.item(item)->trigger();
+            auto *w = main.findChild<TFormBillReport *>(window);
+            if (!w)
+                for (QWidget *top : QApplication::topLevelWidgets())
+                    if (top->objectName() == QLatin1String(window))
+                        w = qobject_cast<TFormBillReport *>(top);
+            QVERIFY2(w && w->isVisible(), window);
+            QCOMPARE(w->member().family == Family::Query, qobject_cast<QMdiSubWindow *>(w->parentWidget()) != nullptr);
+            main.item(item)->trigger();
+            int open = 0;
+            for (QWidget *x : QApplication::allWidgets())
+                open += x->objectName() == QLatin1String(window);
+            QCOMPARE(open, 1);
+            w->closeWindow();
         }
     }
 
