@@ -604,6 +604,12 @@ void TFormBillReport::run()
         Dialog().ShowError(QString::fromUtf8(e.what()));
         return;
     }
+    // Numbers show in the formats of the catalogue's columns.
+    for (const templates::Column &c : m_member.settings().grid()) {
+        const int fi = m_rows->fieldIndex(c.field);
+        if (fi >= 0 && !c.format.isEmpty())
+            m_rows->field(fi).displayFormat = c.format;
+    }
     computeTotals();
     QApplication::restoreOverrideCursor();
     m_buttons.value(QStringLiteral("ToolButtonPRINT"))->setEnabled(true);
