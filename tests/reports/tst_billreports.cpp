@@ -324,6 +324,33 @@ private slots:
         }
     }
 
+    // A failed run is shown, leaves the result closed, and printing then asks for a run first.
+    void failedRun_data() { sdtest::addEngineRows(); }
+    void failedRun()
+    {
+        QFETCH(QString, engine);
+        Data d(engine);
+        d.acct.db().execute(QStringLiteral("DROP VIEW VIEWCKPDBILL00"));
+        d.acct.db().execute(QStringLiteral("DROP VIEW VIEWCKPD"));
+        for (const char *window : {"FormPDBILLCX", "FormPDHZTJBLCODE"}) {
+            const Member &m = *billReportMember(window);
+            sdtest::ScriptedMessageBoxes boxes;
+            HookRecorder rec;
+            TFormBillReport w(&d.session, m);
+            boxes.expectEnding(QStringLiteral("Error"));
+            w.run();
+            QVERIFY(boxes.allShown());
+            QCOMPARE(boxes.shown.last().icon, QMessageBox::Critical);
+            QVERIFY(!w.result()->isOpen());
+            if (!m.notRunMessage.isEmpty()) {
+                boxes.expect(m.notRunMessage);
+                w.printReport();
+                QVERIFY(boxes.allShown());
+                QCOMPARE(rec.previews.size(), 0);
+            }
+        }
+    }
+
     // The query and report menus open the windows: queries inside the main window, the detail
     // lists and summaries on top of it; a second choice brings the open window up.
     void menusOpenTheWindows()
