@@ -759,21 +759,8 @@ void TFormBillReport::openBill()
 {
     if (m_member.family != Family::Query || !m_rows->isOpen() || m_rows->isEmpty())
         return;
-    const QString billId = m_rows->text(QStringLiteral("BILLID"));
-    const schema::BillKind *kind = schema::billKindByBillType(m_rows->value(QStringLiteral("BILLTYPE")).toInt());
-    if (!kind)
-        return;
-    // A bill window already open is only brought up, keeping the bill it holds.
-    bool wasOpen = false;
-    for (QWidget *w : QApplication::allWidgets())
-        if (w->objectName().compare(kind->windowName(), Qt::CaseInsensitive) == 0 && w != this)
-            wasOpen = true;
-    QWidget *w = forms::openWindow(kind->windowName());
-    if (!w || wasOpen)
-        return;
-    // A new bill window shows this one bill.
-    w->setProperty("BILLID", billId);
-    QMetaObject::invokeMethod(w, "openBills", Q_ARG(QString, billId));
+    // The bill window of the row's type on this one bill; one already open is only brought up.
+    forms::openBill(m_rows->text(QStringLiteral("BILLID")), m_rows->value(QStringLiteral("BILLTYPE")).toInt());
 }
 
 } // namespace sd::reports

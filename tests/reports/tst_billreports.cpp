@@ -300,15 +300,16 @@ private slots:
         w.exportRows();
 
         if (m.family == Family::Query) {
-            // Opening a bill goes through the registry by the bill window's name.
+            // Opening a bill goes through the window layer's bill opener with the row's bill.
             QStringList opened;
-            sd::forms::setWindowOpener([&](const QString &name) {
-                opened << name;
+            sd::forms::setBillOpener([&](const QString &billId, int billType) {
+                opened << billId + '/' + QString::number(billType);
                 return nullptr;
             });
+            w.result()->first();
             w.openBill();
-            sd::forms::setWindowOpener({});
-            QCOMPARE(opened, QStringList{sd::schema::billKindByBillType(type)->windowName()});
+            sd::forms::setBillOpener({});
+            QCOMPARE(opened, QStringList{w.result()->text("BILLID") + '/' + QString::number(type)});
         }
         QVERIFY(boxes.allShown());
     }
