@@ -221,7 +221,8 @@ QString exportFilter(ExportDialogStyle style)
 }
 
 bool ExportGrid(QWidget *parent, const db::DataSet *rows, const QList<ExportColumn> &columns,
-                const QString &exportName, ExportDialogStyle style, const QVector<int> &order)
+                const QString &exportName, ExportDialogStyle style, ExportFormat otherNames,
+                const QVector<int> &order)
 {
     if (!rows)
         return false;
@@ -251,7 +252,7 @@ bool ExportGrid(QWidget *parent, const db::DataSet *rows, const QList<ExportColu
     QByteArray data;
     if (suffix == QLatin1String("xlsx"))
         data = xlsxDocument(*rows, columns, order, exportName);
-    else if (suffix == QLatin1String("html") || suffix == QLatin1String("htm"))
+    else if (suffix == QLatin1String("html") || suffix == QLatin1String("htm") || otherNames == ExportFormat::Html)
         data = htmlDocument(*rows, columns, exportName, order);
     else
         data = sylkDocument(*rows, columns, order);

@@ -37,6 +37,10 @@ QByteArray htmlDocument(const db::DataSet &rows, const QList<ExportColumn> &colu
 // windows the second.
 enum class ExportDialogStyle { List, Report };
 
+// What a file named other than .html or .htm receives: the list windows write SYLK, some report
+// windows an HTML table (spreadsheet programs open both).
+enum class ExportFormat { Sylk, Html };
+
 // The proposed file name: the export name followed by year, month and day, each as a plain
 // number without leading zeros ("计量单位2026121" on 1 December 2026).
 QString proposedExportName(const QString &exportName, const QDate &date = QDate::currentDate());
@@ -47,11 +51,12 @@ QString exportFilter(ExportDialogStyle style);
 
 // The "导出" operation: asks for a file (cancel exports nothing), asks before replacing an
 // existing file, and writes the rows: .xlsx when the chosen name ends in .xlsx (or the .xlsx
-// filter was chosen and the name has no extension), HTML for .html or .htm, SYLK otherwise. A
-// file that cannot be deleted or written shows "不能对该文件操作！". Returns whether a file
-// was written.
+// filter was chosen and the name has no extension), HTML for .html or .htm, otherwise the
+// window's format (SYLK unless it asks for HTML). The rows go out in the given order (the order
+// shown on the screen; empty: the dataset's). A file that cannot be deleted or written shows
+// "不能对该文件操作！". Returns whether a file was written.
 bool ExportGrid(QWidget *parent, const db::DataSet *rows, const QList<ExportColumn> &columns,
                 const QString &exportName, ExportDialogStyle style = ExportDialogStyle::List,
-                const QVector<int> &order = {});
+                ExportFormat otherNames = ExportFormat::Sylk, const QVector<int> &order = {});
 
 } // namespace sd::forms

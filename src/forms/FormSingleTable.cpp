@@ -478,7 +478,7 @@ void TFormSingleTable::designPrint()
 void TFormSingleTable::exportRecords()
 {
     forms::ExportGrid(this, m_query, m_settings.exportColumns, m_settings.exportName, ExportDialogStyle::List,
-                      displayOrder());
+                      ExportFormat::Sylk, displayOrder());
 }
 
 void TFormSingleTable::closeEvent(QCloseEvent *event)

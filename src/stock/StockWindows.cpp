@@ -9,7 +9,7 @@
 #include "forms/WindowRegistry.h"
 #include "report/Report.h"
 #include "report/ReportPaths.h"
-#include "PrintingWindows.h"
+#include "forms/PrintingWindows.h"
 #include "services/Global.h"
 #include "widgets/DBGrid.h"
 #include "widgets/DBTreeList.h"

@@ -2,6 +2,7 @@
 #include "masterdata/CategoryForms.h"
 #include "masterdata/SimpleLists.h"
 #include "period/PeriodWindows.h"
+#include "reports/BillReports.h"
 #include "security/admin/SecurityAdmin.h"
 #include "stock/StockWindows.h"
 
@@ -16,6 +17,10 @@ void registerWorkWindows(WindowRegistry &registry, forms::Session *ctx)
         registry.addWindow(s.objectName, WindowKind::MdiChild,
                            [ctx, s](QWidget *) { return new masterdata::TFormSimpleList(ctx, s); });
     }
+    // The bill queries are children of the main window, the detail lists and summaries stay on top.
+    for (const reports::Member &m : reports::billReportMembers())
+        registry.addWindow(m.window, m.family == reports::Family::Query ? WindowKind::MdiChild : WindowKind::StayOnTop,
+                           [ctx, &m](QWidget *) { return new reports::TFormBillReport(ctx, m); });
     registry.addWindow(QStringLiteral("FormGoodsType"), WindowKind::MdiChild,
                        [ctx](QWidget *) { return new masterdata::TFormGoodsType(ctx); });
     registry.addWindow(QStringLiteral("formAREA"), WindowKind::MdiChild,

@@ -1,6 +1,6 @@
 #pragma once
 // Small data sets and hook recorders shared by the report tests.
-#include "PrintingWindows.h"
+#include "forms/PrintingWindows.h"
 #include "db/DataSet.h"
 #include "report/Report.h"
 

@@ -1,5 +1,5 @@
 // The default layouts of the printing windows, made from their entries in the table.
-#include "PrintingWindows.h"
+#include "forms/PrintingWindows.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 // Writes the default report templates of the printing windows into a folder:
 //     sd_make_report_templates <folder>
 // A file whose content is already the same is left alone.
-#include "PrintingWindows.h"
+#include "forms/PrintingWindows.h"
 
 #include <QDir>
 #include <QFile>
