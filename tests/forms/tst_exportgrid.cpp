@@ -146,7 +146,7 @@ private slots:
 
         // Rows go out in the order the window shows.
         files.answers << dir.filePath("ordered.html");
-        QVERIFY(ExportGrid(nullptr, &m_rows, m_cols, "计量单位", ExportDialogStyle::List, {2, 0, 1}));
+        QVERIFY(ExportGrid(nullptr, &m_rows, m_cols, "计量单位", ExportDialogStyle::List, ExportFormat::Sylk, {2, 0, 1}));
         const QString ordered = QString::fromUtf8(readAll(dir.filePath("ordered.html")));
         QVERIFY(ordered.indexOf("<td>03</td>") < ordered.indexOf("<td>01</td>"));
         QVERIFY(ordered.indexOf("<td>01</td>") < ordered.indexOf("<td>02</td>"));

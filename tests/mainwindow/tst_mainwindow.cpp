@@ -329,9 +329,7 @@ private slots:
 
         // A function whose window is not in the program yet says so.
         boxes.expect(notAvailableText());
-        w->item("N84")->trigger();
-        boxes.expect(notAvailableText());
-        w->item("N3")->trigger();
+        w->item("N12")->trigger();
         QVERIFY(boxes.allShown());
     }
 

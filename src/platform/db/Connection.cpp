@@ -334,6 +334,12 @@ QString Connection::quote(const QVariant &value)
     return QLatin1Char('\'') + s + QLatin1Char('\'');
 }
 
+void Connection::fail(const QSqlError &err, const QString &sql) const
+{
+    Q_UNUSED(sql);
+    throw m_driver->error(err, m_cs);
+}
+
 QList<QVariantList> Connection::selectSingle(const QString &sql)
 {
     QList<QVariantList> rows;
