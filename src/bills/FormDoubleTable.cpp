@@ -266,7 +266,13 @@ TFormDoubleTableROOT::TFormDoubleTableROOT(const BillWindowSettings &settings, B
 
 TFormDoubleTableROOT::~TFormDoubleTableROOT()
 {
-    // The lines follow the header; let them go first.
+    // The controls and data sources go before the datasets they show.
+    dsMaster->disconnect(this);
+    dsDetail->disconnect(this);
+    const QObjectList kids = children();
+    for (QObject *o : kids)
+        if (o->isWidgetType() || qobject_cast<widgets::DataSource *>(o))
+            delete o;
     qryDetail.setMaster(nullptr, QString());
 }
 
@@ -352,7 +358,7 @@ TFormDoubleTable::TFormDoubleTable(const BillWindowSettings &settings, BillEnv *
     ActionDelete = makeAction("ActionDelete", QStringLiteral("删除"), QKeySequence(QStringLiteral("Ctrl+D")), [op] { op->DeleteBill(); });
     ActionCancel = makeAction("ActionCancel", QStringLiteral("取消"), QKeySequence(QStringLiteral("Ctrl+C")), [op] { op->CancelBill(); });
     ActionPost = makeAction("ActionPost", QStringLiteral("保存"), QKeySequence(QStringLiteral("Ctrl+S")), [this, op] {
-        wwDBGrid1->commitEditor();
+        commitGoodsEditor(wwDBGrid1);
         op->SaveBill();
         // A refused or failed save keeps the bill in editing; there is nothing to re-read then.
         if (!op->NeedSaveFlag)
@@ -371,7 +377,7 @@ TFormDoubleTable::TFormDoubleTable(const BillWindowSettings &settings, BillEnv *
             services::Dialog().ShowWarning(QStringLiteral("此单据已经记帐，不能重复记帐"));
             return;
         }
-        wwDBGrid1->commitEditor();
+        commitGoodsEditor(wwDBGrid1);
         op->TallyBill();
     });
     ActionAccountCANCEL = makeAction("ActionAccountCANCEL", QStringLiteral("取消记帐"), QKeySequence(QStringLiteral("Ctrl+Q")), [this, op] {
@@ -423,7 +429,7 @@ TFormDoubleTable::TFormDoubleTable(const BillWindowSettings &settings, BillEnv *
         wwDBGrid1->setFocus();
     });
     connect(ButtonDEL, &QPushButton::clicked, op, [this, op] {
-        wwDBGrid1->commitEditor();
+        commitGoodsEditor(wwDBGrid1);
         op->DeleteLine();
     });
     connect(ButtonFIND, &QPushButton::clicked, this, &TFormDoubleTable::findGoods);
@@ -566,7 +572,7 @@ void TFormDoubleTable::scanBarcode(const QString &text)
         return;
     const QString goodsId = m_env->goodsIdByCode ? m_env->goodsIdByCode(code) : QString();
     services::TAccessDB db;
-    wwDBGrid1->commitEditor();
+    commitGoodsEditor(wwDBGrid1);
     int found = -1;
     const int fg = qryDetail.fieldIndex(QStringLiteral("GOODSID"));
     if (!goodsId.isEmpty())
@@ -661,7 +667,7 @@ void TFormDoubleTable::search()
 
 void TFormDoubleTable::print(bool design)
 {
-    wwDBGrid1->commitEditor();
+    commitGoodsEditor(wwDBGrid1);
     if (!DBOperation1->PreparePrint())
         return;
     report::Report r(this);

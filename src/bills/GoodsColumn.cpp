@@ -2,6 +2,7 @@
 #include "db/DataSet.h"
 #include "widgets/DBGrid.h"
 #include "widgets/DataSetTableModel.h"
+#include "widgets/DataSource.h"
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QLineEdit>
@@ -22,12 +23,25 @@ public:
         : QStyledItemDelegate(grid), m_grid(grid), m_goods(goods), m_chosen(std::move(chosen)), m_items(new QStandardItemModel(this))
     {
         connect(goods, &db::DataSet::reset, this, [this] { m_dirty = true; });
+        if (grid->dataSource())
+            connect(grid->dataSource(), &widgets::DataSource::aboutToPost, this, &GoodsDelegate::commitOpenEditor);
+    }
+
+    // Writes what the open editor holds, as a post or a toolbar action needs it.
+    void commitOpenEditor()
+    {
+        if (m_editor && m_editor->isVisible() && !m_committing) {
+            m_committing = true;
+            emit commitData(m_editor);
+            m_committing = false;
+        }
     }
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override
     {
         rebuild();
         auto *edit = new QLineEdit(parent);
+        m_editor = edit;
         edit->setObjectName(QStringLiteral("wwDBLookupCombo1"));
         edit->setFrame(false);
         auto *completer = new QCompleter(m_items, edit);
@@ -128,9 +142,18 @@ private:
     std::function<void()> m_chosen;
     QStandardItemModel *m_items;
     mutable bool m_dirty = true;
+    mutable QPointer<QLineEdit> m_editor;
+    bool m_committing = false;
 };
 
 } // namespace
+
+void commitGoodsEditor(widgets::DBGrid *grid)
+{
+    grid->commitEditor();
+    if (auto *d = grid->findChild<QObject *>(QStringLiteral("GoodsColumnDelegate"), Qt::FindDirectChildrenOnly))
+        static_cast<GoodsDelegate *>(d)->commitOpenEditor();
+}
 
 void installGoodsColumn(widgets::DBGrid *grid, db::DataSet *goods, bool readOnly, std::function<void()> chosen)
 {
@@ -138,6 +161,7 @@ void installGoodsColumn(widgets::DBGrid *grid, db::DataSet *goods, bool readOnly
     if (readOnly)
         return;
     auto *delegate = new GoodsDelegate(grid, goods, std::move(chosen));
+    delegate->setObjectName(QStringLiteral("GoodsColumnDelegate"));
     const auto place = [grid, delegate] {
         const int col = grid->tableModel()->columnOf(QStringLiteral("GOODSID"));
         for (int c = 0; c < grid->model()->columnCount(); ++c)

@@ -16,4 +16,7 @@ namespace sd::bills {
 // runs chosen (the default store of the goods).
 void installGoodsColumn(widgets::DBGrid *grid, db::DataSet *goods, bool readOnly, std::function<void()> chosen);
 
+// Commits the grid's open cell editor, the goods editor included.
+void commitGoodsEditor(widgets::DBGrid *grid);
+
 } // namespace sd::bills

@@ -695,8 +695,9 @@ QString GoodsImportText(const GoodsImport &g)
         r += g.name != gggg ? QStringLiteral("  AND   GOODSID IN ( select  GOODSID from Goods   where  NAME LIKE   ")
                                   + Connection::quote(QLatin1Char('%') + g.name + QLatin1Char('%')) + QStringLiteral("  )")
                             : QStringLiteral("     ");
-    r += g.costing != 0 ? QStringLiteral("   AND  GOODSID IN ( select  GOODSID from Goods   where INF_COSTINGTYPEID =  str(")
-                              + QString::number(g.costing) + QStringLiteral(")  )")
+    // The costing method is a number column: compared with a number, which every engine takes.
+    r += g.costing != 0 ? QStringLiteral("   AND  GOODSID IN ( select  GOODSID from Goods   where INF_COSTINGTYPEID =  ")
+                              + QString::number(g.costing) + QStringLiteral("  )")
                         : QStringLiteral("     ");
     return r;
 }

@@ -1,0 +1,375 @@
+// The inbound bill window and the pick and search dialogs, driven as the operator drives them.
+#include "bills/FormDoubleTable.h"
+#include "bills/GoodsColumn.h"
+#include "bills/PickDialogs.h"
+#include "schema/AccountFixture.h"
+#include "report/Report.h"
+#include "report/Render.h"
+#include "services/Global.h"
+#include "support/ScriptedDialogs.h"
+#include "widgets/DBGrid.h"
+#include "widgets/DBPickBox.h"
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QToolButton>
+#include <QtTest>
+#include <memory>
+
+using namespace sd;
+Q_DECLARE_METATYPE(sd::bills::BillSearch)
+using sd::db::DataSet;
+
+namespace {
+
+// Names straight from the tables, as the data module gives them.
+bills::BillEnv makeEnv(db::Connection *c)
+{
+    bills::BillEnv env;
+    env.connection = c;
+    env.userName = QStringLiteral("张三");
+    env.loginDate = QDate(2024, 1, 15);
+    env.currentPeriod = [] { return QStringLiteral("202401"); };
+    env.companyName = QStringLiteral("测试公司");
+    env.addressPhone = QStringLiteral("上海 021-1234");
+    env.lookupName = [c](const QString &kind, const QString &key) -> QString {
+        static const QHash<QString, QString> sql{
+            {"Store", "select STORENAME from STORE where STOREID = :K"}, {"Shelf", "select CODE from HUOJIA where HUOJIAID = :K"},
+            {"Dept", "select BUMENNAME from BUMEN where BUMENID = :K"}, {"Employee", "select NAME from EMPLOY where EMPID = :K"},
+            {"Vendor", "select NAME from VENDOR where VENDORID = :K"},  {"Client", "select NAME from CLIENT where CLIENTID = :K"},
+            {"RukuType", "select NAME from RUKUTYPE where RUKUTYPEID = :K"}};
+        if (key.isEmpty() || !sql.contains(kind))
+            return QString();
+        return c->scalar(sql.value(kind), {{"K", key}}).toString();
+    };
+    env.fillGoodsFields = [c](DataSet &row) {
+        QSqlQuery q = c->exec("select CODE, NAME, UNIT, SPECNAME, INF_COSTINGTYPEID from GOODS where GOODSID = :G",
+                              {{"G", row.text("GOODSID")}});
+        if (!q.next())
+            return;
+        row.setValue("GoodsCode", q.value(0));
+        row.setValue("GOODSNAME", q.value(1));
+        row.setValue("UNIT", q.value(2));
+        row.setValue("SPECNAME", q.value(3));
+        row.setValue("INF_COSTINGTYPEID", q.value(4).toInt());
+    };
+    env.goodsIdByCode = [c](const QString &code) {
+        return c->scalar("select GOODSID from GOODS where CODE = :C", {{"C", code}}).toString();
+    };
+    env.defaultStoreFromGoods = [c](DataSet &line) {
+        const QString store = c->scalar("select STOREID from GOODS where GOODSID = :G", {{"G", line.text("GOODSID")}}).toString();
+        if (!store.trimmed().isEmpty() && line.text("STOREID").trimmed().isEmpty())
+            line.setValue("STOREID", store);
+    };
+    env.printCount = [] { return 10; };
+    return env;
+}
+
+QAction *action(QWidget *w, const char *name)
+{
+    return w->findChild<QAction *>(QLatin1String(name));
+}
+
+} // namespace
+
+class TstBillWindow : public QObject {
+    Q_OBJECT
+    services::TGlobal m_global;
+    std::unique_ptr<sdtest::Account> m_acc;
+    bills::BillEnv m_env;
+
+    db::Connection &db() { return m_acc->db(); }
+    std::unique_ptr<bills::TFormDoubleTable> openWindow()
+    {
+        auto w = std::make_unique<bills::TFormDoubleTable>(bills::InboundBillSettings(), &m_env);
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->show();
+        return w;
+    }
+
+private slots:
+    void initTestCase_data() { sdtest::addEngineRows(); }
+    void initTestCase()
+    {
+        services::Global = &m_global;
+        report::hooks().showError = [](const QString &text) { QFAIL(qPrintable(text)); };
+    }
+    void cleanupTestCase()
+    {
+        services::Global = nullptr;
+        bills::SetModalDriver({});
+    }
+    void init()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        m_acc = std::make_unique<sdtest::Account>(engine);
+        m_acc->addStore("01", "主仓库");
+        m_acc->addShelf("H1", "A-01");
+        db().execute("INSERT INTO STOREHUOJIA (STOREID, HUOJIAID) VALUES ('01', 'H1')");
+        m_acc->addGoods("G1", "螺丝", QString(), 1, 0, 0, "1001");
+        m_acc->addGoods("G2", "螺母", QString(), 1, 0, 0, "1002");
+        db().execute("UPDATE GOODS SET STOREID = '01'");
+        m_env = makeEnv(&db());
+    }
+    void cleanup()
+    {
+        bills::SetModalDriver({});
+        m_acc.reset();
+    }
+
+    // With no bill in the period, edit, tally and untally warn; new works.
+    void emptyPeriodWarnings()
+    {
+        sdtest::ScriptedMessageBoxes boxes;
+        auto w = openWindow();
+        QCOMPARE(w->objectName(), QString("FormQTRKBILL"));
+        boxes.expect("没有单据可以修改");
+        action(w.get(), "ActionEdit")->trigger();
+        boxes.expect("没有单据可以记帐");
+        action(w.get(), "ActionAccount")->trigger();
+        boxes.expect("没有单据可以取消记帐");
+        action(w.get(), "ActionAccountCANCEL")->trigger();
+        action(w.get(), "ActionNew")->trigger();
+        QVERIFY(w->DBOperation1->isEditing());
+        QVERIFY(w->findChild<QToolButton *>("ToolButtonPOST")->isEnabled());
+        QVERIFY(!w->findChild<QToolButton *>("ToolButtonNEW")->isEnabled());
+        QVERIFY(!action(w.get(), "ActionNew")->isEnabled());
+        QVERIFY(boxes.allShown());
+    }
+
+    // A bill typed in the grid: goods by code, then the shelf from the store-and-shelf dialog;
+    // amount to the even cent; saved and tallied.
+    void enterSaveTally()
+    {
+        sdtest::ScriptedMessageBoxes boxes;
+        auto w = openWindow();
+        action(w.get(), "ActionNew")->trigger();
+        widgets::DBGrid *grid = w->wwDBGrid1;
+        const int goodsCol = grid->tableModel()->columnOf("GOODSID");
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(0, goodsCol));
+        QTest::keyClick(grid, Qt::Key_F2);
+        QLineEdit *editor = grid->findChild<QLineEdit *>("wwDBLookupCombo1");
+        QVERIFY(editor);
+        QTest::keyClicks(editor, "1001");
+        bills::commitGoodsEditor(grid);
+        QCOMPARE(w->qryDetail.text("GOODSID"), QString("G1"));
+        QCOMPARE(w->qryDetail.text("GOODSNAME"), QString("螺丝"));
+        QCOMPARE(w->qryDetail.text("STOREID"), QString("01")); // the goods' default store
+
+        bills::SetModalDriver([](QDialog &d) {
+            if (d.objectName() != QLatin1String("DLGFormSTOREHUOJIA"))
+                return int(QDialog::Rejected);
+            return int(QDialog::Accepted); // the first store's first shelf
+        });
+        w->pickStoreForLine();
+        QCOMPARE(w->qryDetail.text("HUOJIAID"), QString("H1"));
+        QCOMPARE(w->qryDetail.text("HUOJIACODE"), QString("A-01"));
+        w->qryDetail.setValue("QUANTITY", 3);
+        w->qryDetail.setValue("PRICE", 0.125);
+        QCOMPARE(w->qryDetail.value("AMT").toDouble(), 0.38);
+
+        action(w.get(), "ActionPost")->trigger();
+        QVERIFY(!w->DBOperation1->NeedSaveFlag);
+        QCOMPARE(grid->footerText("AMT"), QString("0.38"));
+        QCOMPARE(grid->footerText("GOODSNAME"), QString("      合     计"));
+        QCOMPARE(db().scalar("SELECT COUNT(*) FROM STOREQTRKD").toInt(), 1);
+
+        boxes.expect("本次记帐成功");
+        action(w.get(), "ActionAccount")->trigger();
+        QCOMPARE(w->fcLabel4->text(), QString("已记帐"));
+        boxes.expect("此单据已经记帐，不能重复记帐");
+        action(w.get(), "ActionAccount")->trigger();
+        QVERIFY(boxes.allShown());
+    }
+
+    // The same code scanned three times gives one line of quantity 3; a code of no goods gives a
+    // line that the save drops.
+    void barcodeScanning()
+    {
+        sdtest::ScriptedMessageBoxes boxes;
+        auto w = openWindow();
+        action(w.get(), "ActionNew")->trigger();
+        QVERIFY(w->Edit1->isEnabled());
+        for (int i = 0; i < 3; ++i) {
+            w->Edit1->setFocus();
+            QTest::keyClicks(w->Edit1, "1002");
+            QTest::keyClick(w->Edit1, Qt::Key_Return);
+        }
+        QTest::keyClicks(w->Edit1, "nothing");
+        QTest::keyClick(w->Edit1, Qt::Key_Return);
+        QVERIFY(w->Edit1->text().isEmpty());
+        int found = 0;
+        for (int r = 0; r < w->qryDetail.recordCount(); ++r)
+            if (w->qryDetail.valueAt(r, w->qryDetail.fieldIndex("GOODSID")).toString() == "G2") {
+                ++found;
+                QCOMPARE(w->qryDetail.valueAt(r, w->qryDetail.fieldIndex("QUANTITY")).toDouble(), 3.0);
+                QCOMPARE(w->qryDetail.valueAt(r, w->qryDetail.fieldIndex("STOREID")).toString(), QString("01"));
+            }
+        QCOMPARE(found, 1);
+    }
+
+    // Printing: the bill's lines and blank lines to fill the page, through the template, to PDF.
+    void printToPdf()
+    {
+        sdtest::ScriptedMessageBoxes boxes;
+        QList<sdtest::BillLine> lines;
+        for (int i = 0; i < 3; ++i)
+            lines << sdtest::line("G1", "01", "H1", i + 1, 2.5);
+        m_acc->makeBill("QR", lines);
+        auto w = openWindow();
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("bill.pdf");
+        report::hooks().preview = [pdf](const report::Document &doc, QWidget *) {
+            QString error;
+            QVERIFY2(report::exportPdf(doc, pdf, &error), qPrintable(error));
+        };
+        action(w.get(), "ActionPrint")->trigger();
+        report::hooks().preview = {};
+        QVERIFY(QFileInfo(pdf).size() > 1000);
+        QCOMPARE(w->DBOperation1->PrintLines()->recordCount(), 10);
+        QVERIFY(boxes.allShown());
+    }
+
+    // The search: nothing ticked lists every bill of the type; a paper number with a quote is
+    // found as typed.
+    void searchBills()
+    {
+        sdtest::ScriptedMessageBoxes boxes;
+        const QString a = m_acc->makeBill("QR", {sdtest::line("G1", "01", "H1", 1)}, "202312", "2023-12-01");
+        const QString b = m_acc->makeBill("QR", {sdtest::line("G1", "01", "H1", 1)});
+        db().execute("UPDATE STOREQTRKM SET OLDBILLCODE = 'O''Neil 7' WHERE BILLID = :B", {{"B", b}});
+        auto w = openWindow();
+        QCOMPARE(w->qryMaster.recordCount(), 1);
+
+        bills::SetModalDriver([](QDialog &) { return int(QDialog::Rejected); });
+        w->search();
+        QCOMPARE(w->qryMaster.recordCount(), 2);
+
+        bills::SetModalDriver([](QDialog &d) {
+            auto *s = qobject_cast<bills::TDlgFrmSearchBILL *>(&d);
+            s->paperCheck->setChecked(true);
+            s->paperEdit->setText("O'Neil 7");
+            return int(QDialog::Accepted);
+        });
+        w->search();
+        QCOMPARE(w->qryMaster.recordCount(), 1);
+        QCOMPARE(w->qryMaster.text("BILLID"), b);
+        Q_UNUSED(a);
+    }
+
+    void searchTexts_data()
+    {
+        QTest::addColumn<bills::BillSearch>("search");
+        QTest::addColumn<QString>("where");
+        bills::BillSearch none;
+        QTest::newRow("nothing ticked") << none << "   where  1 = 1 ";
+        bills::BillSearch all;
+        all.byDate = true;
+        all.from = QDate(2024, 1, 1);
+        all.to = QDate(2024, 1, 31);
+        all.byVendor = all.byDept = all.byPaperNo = all.byEmployee = all.byState = true;
+        all.vendorId = "V1";
+        all.deptId = "D'1";
+        all.paperNo = "X' OR '1'='1";
+        all.employeeId = "E1";
+        all.tallied = true;
+        QTest::newRow("everything, quotes inside")
+            << all
+            << "   where  1 = 1  AND  BILLDATE >= '2024-01-01' AND  BILLDATE <= '2024-01-31' AND VENDORID = 'V1'"
+               " AND BUMENID = 'D''1' AND OLDBILLCODE = 'X'' OR ''1''=''1' AND EMPID = 'E1' AND  FLAGPOST =  1";
+        bills::BillSearch blank;
+        blank.byVendor = true;
+        blank.byState = true;
+        QTest::newRow("ticked but empty") << blank << "   where  1 = 1  AND  FLAGPOST =  0";
+    }
+    void searchTexts()
+    {
+        QFETCH(bills::BillSearch, search);
+        QFETCH(QString, where);
+        QCOMPARE(bills::BillSearchWhere(search), where);
+        // The text is valid SQL on the engine.
+        db().scalar("select count(*) from STOREQTRKM " + bills::BillSearchWhere(search));
+    }
+
+    void goodsImportTexts()
+    {
+        bills::GoodsImport g;
+        QCOMPARE(bills::GoodsImportText(g), QString("BB   "));
+        g.ok = true;
+        g.store = "01";
+        g.byCode = true;
+        g.code = "a'b";
+        g.byName = true;
+        g.name = "GGGG";
+        g.costing = 2;
+        const QString text = bills::GoodsImportText(g);
+        QCOMPARE(text, QString("01   where  1 = 1   AND   GOODSID IN ( select  GOODSID from Goods   where  CODE LIKE   '%a''b%'  )"
+                               "        AND  GOODSID IN ( select  GOODSID from Goods   where INF_COSTINGTYPEID =  2  )"));
+        db().scalar("select count(*) from GOODS " + text.mid(2));
+    }
+
+    // A pick over an empty list cancels the caller's edit; a pick writes the key.
+    void pickOperations()
+    {
+        sdtest::ScriptedMessageBoxes boxes;
+        DataSet target(&db());
+        target.setSql("select * from STOREQTRKM");
+        target.setUpdateMode(db::UpdateMode::Cached);
+        target.open();
+        bills::SetModalDriver([](QDialog &) { return int(QDialog::Accepted); });
+        target.append();
+        QVERIFY(!bills::PickKey("Dept", &db(), target, "BUMENID"));
+        QVERIFY(!target.isEditing());
+        db().execute("INSERT INTO BUMEN (BUMENID, CODE, BUMENNAME) VALUES ('B1', '01', '采购部')");
+        target.append();
+        QVERIFY(bills::PickKey("Dept", &db(), target, "BUMENID"));
+        QCOMPARE(target.text("BUMENID"), QString("B1"));
+
+        // The vendor dialog with both filters lists by name only.
+        db().execute("INSERT INTO VENDOR (VENDORID, CODE, NAME) VALUES ('V1', 'A1', '东方'), ('V2', 'B2', '西方')");
+        bills::TDlgFrmPartner dlg("VENDOR", &db());
+        QCOMPARE(dlg.list()->recordCount(), 2);
+        dlg.codeEdit()->setText("A1");
+        dlg.nameEdit()->setText("西");
+        dlg.filter();
+        QCOMPARE(dlg.list()->recordCount(), 1);
+        QCOMPARE(dlg.list()->text("VENDORID"), QString("V2"));
+    }
+
+    // The goods-stock pick reads current balances: "添加到单据" copies the goods and leaves an
+    // empty line for the next choice.
+    void stockPicks()
+    {
+        sdtest::ScriptedMessageBoxes boxes;
+        QCOMPARE(m_acc->tally("QR", m_acc->makeBill("QR", {sdtest::line("G1", "01", "H1", 4), sdtest::line("G2", "01", "H1", 6)})).flag(), 2);
+        auto w = openWindow();
+        w->DBOperation1->NewBill();
+        bills::TStockPickDialog shelf(bills::TStockPickDialog::ShelfStock, &db(), "202401");
+        QCOMPARE(shelf.list()->recordCount(), 2);
+        QCOMPARE(shelf.list()->text("HUOJIACODE"), QString("A-01"));
+        shelf.codeCheck()->setChecked(true);
+        shelf.codeEdit()->setText("1002");
+        shelf.runFilter();
+        QCOMPARE(shelf.list()->recordCount(), 1);
+        QCOMPARE(shelf.list()->text("GOODSNAME"), QString("螺母"));
+        shelf.setTargetLines(&w->qryDetail);
+        const int before = w->qryDetail.recordCount();
+        shelf.addToBill();
+        QCOMPARE(w->qryDetail.recordCount(), before + 1);
+        QVERIFY(w->qryDetail.isEditing()); // the empty line for the next choice
+        QVERIFY(w->qryDetail.text("GOODSID").isEmpty());
+        QVERIFY(w->qryDetail.locate("GOODSID", "G2"));
+        QCOMPARE(w->qryDetail.text("HUOJIAID"), QString("H1"));
+
+        bills::TStockPickDialog goods(bills::TStockPickDialog::GoodsStock, &db(), "202401");
+        QCOMPARE(goods.storeList()->itemText(0), QString("0000  全部仓库"));
+        QCOMPARE(goods.list()->recordCount(), 2);
+        QCOMPARE(goods.lastStore, QString("0000"));
+    }
+};
+
+QTEST_MAIN(TstBillWindow)
+#include "tst_billwindow.moc"
