@@ -19,7 +19,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -122,9 +121,13 @@ TFormDoubleTableROOT::TFormDoubleTableROOT(const BillWindowSettings &settings, B
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
-    ToolBar1 = new QToolBar(this);
+    // The toolbar is a plain row of buttons, so that the rights can hide any of them.
+    ToolBar1 = new QFrame(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    auto *tl = new QHBoxLayout(ToolBar1);
+    tl->setContentsMargins(4, 2, 4, 2);
+    tl->setSpacing(2);
+    tl->addStretch();
     root->addWidget(ToolBar1);
 
     // Header panel.
@@ -283,8 +286,20 @@ QToolButton *TFormDoubleTableROOT::toolButton(const QString &name, QAction *acti
     b->setDefaultAction(action);
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     b->setAutoRaise(true);
-    ToolBar1->addWidget(b);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setMinimumWidth(48);
+    auto *l = static_cast<QHBoxLayout *>(ToolBar1->layout());
+    l->insertWidget(l->count() - 1, b);
     return b;
+}
+
+void TFormDoubleTableROOT::toolSeparator()
+{
+    auto *line = new QFrame(ToolBar1);
+    line->setFrameShape(QFrame::VLine);
+    line->setFrameShadow(QFrame::Sunken);
+    auto *l = static_cast<QHBoxLayout *>(ToolBar1->layout());
+    l->insertWidget(l->count() - 1, line);
 }
 
 void TFormDoubleTableROOT::headerCalc(DataSet &m)
@@ -406,22 +421,21 @@ TFormDoubleTable::TFormDoubleTable(const BillWindowSettings &settings, BillEnv *
     toolButton(QStringLiteral("ToolButton4"), ActionPrior);
     toolButton(QStringLiteral("ToolButton5"), ActionNext);
     toolButton(QStringLiteral("ToolButton8"), ActionLast);
-    ToolBar1->addSeparator();
+    toolSeparator();
     toolButton(QStringLiteral("ToolButtonNEW"), ActionNew);
     toolButton(QStringLiteral("ToolButtonEDIT"), ActionEdit);
     toolButton(QStringLiteral("ToolButtonDELETE"), ActionDelete);
     toolButton(QStringLiteral("ToolButtonCANCEL"), ActionCancel);
     toolButton(QStringLiteral("ToolButtonPOST"), ActionPost);
-    ToolBar1->addSeparator();
+    toolSeparator();
     toolButton(QStringLiteral("ToolButton1"), ActionAccount);
     toolButton(QStringLiteral("ToolButton2"), ActionAccountCANCEL);
-    ToolBar1->addSeparator();
+    toolSeparator();
     toolButton(QStringLiteral("ToolButtonPRINT"), ActionPrint);
     toolButton(QStringLiteral("ToolButtonDataTo"), exportAction)->setVisible(false);
-    ToolBar1->actions().last()->setVisible(false);
     toolButton(QStringLiteral("ToolButtonPrintStyle"), printStyle);
     toolButton(QStringLiteral("ToolButtonSearch"), searchAction);
-    ToolBar1->addSeparator();
+    toolSeparator();
     toolButton(QStringLiteral("ToolButtonClose"), closeAction);
 
     connect(ButtonADD, &QPushButton::clicked, op, [this, op] {
@@ -509,6 +523,7 @@ void TFormDoubleTable::formShow()
 {
     updateFooter();
     DBOperation1->CURRYYYYMM = m_env->currentPeriod ? m_env->currentPeriod() : DBOperation1->CURRYYYYMM;
+    DBOperation1->UpdateControlStates(); // after the rights: a hidden button's shortcut stays off
     headerStateChanged();
 }
 
@@ -520,8 +535,6 @@ void TFormDoubleTable::headerStateChanged()
     Label3->setStyleSheet(e ? QStringLiteral("color: red") : QStringLiteral("color: blue"));
     Edit1->setEnabled(qryDetail.isEditing());
     fcLabel4->setText(qryMaster.isOpen() && !qryMaster.isEmpty() ? qryMaster.text(QStringLiteral("FLAGPOSTNAME")) : QString());
-    for (QAction *a : {ActionCancel, ActionPost})
-        a->setEnabled(e);
     DBOperation1->UpdateLineEditors();
 }
 

@@ -9,7 +9,6 @@
 class QAction;
 class QLineEdit;
 class QPushButton;
-class QToolBar;
 class QToolButton;
 
 namespace sd::widgets {
@@ -76,7 +75,7 @@ public:
     db::DataSet AQryMPrint, AQryDPrint;
     widgets::DataSource *dsMaster, *dsDetail;
 
-    QToolBar *ToolBar1;
+    QWidget *ToolBar1;
     QLabel *Label3, *fcLabel4;
     widgets::DBDatePicker *wwDBDateTimePicker1;
     widgets::DBEdit *wwDBEdit1, *wwDBEdit2, *wwDBEdit3, *wwDBEdit5, *wwDBEdit6;
@@ -88,6 +87,7 @@ public:
 
 protected:
     QToolButton *toolButton(const QString &name, QAction *action);
+    void toolSeparator();
     void lineCalc(db::DataSet &d);
     void headerCalc(db::DataSet &m);
 

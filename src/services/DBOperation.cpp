@@ -478,9 +478,12 @@ void setControlEnabled(QObject *o, bool on)
     if (!w)
         return;
     w->setEnabled(on);
-    // A tool button follows its action: the action carries the shortcut as well.
-    if (auto *b = qobject_cast<QToolButton *>(w); b && b->defaultAction())
-        b->defaultAction()->setEnabled(on);
+    // A tool button follows its action: the action carries the shortcut as well. A button the
+    // operator's rights hid keeps its action off, so its shortcut does not reach it either.
+    if (auto *b = qobject_cast<QToolButton *>(w); b && b->defaultAction()) {
+        const bool denied = b->testAttribute(Qt::WA_WState_ExplicitShowHide) && b->isHidden();
+        b->defaultAction()->setEnabled(on && !denied);
+    }
 }
 
 } // namespace

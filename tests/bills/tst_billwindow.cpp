@@ -139,6 +139,20 @@ private slots:
         QVERIFY(boxes.allShown());
     }
 
+    // A button the rights hid stays out of reach: its shortcut does nothing either.
+    void rightsHideButtonsAndShortcuts()
+    {
+        sdtest::ScriptedMessageBoxes boxes;
+        auto w = openWindow();
+        w->findChild<QToolButton *>("ToolButtonNEW")->setVisible(false); // as the rights do
+        w->DBOperation1->UpdateControlStates();
+        QVERIFY(!action(w.get(), "ActionNew")->isEnabled());
+        w->wwDBGrid1->setFocus();
+        QTest::keyClick(w->wwDBGrid1, Qt::Key_N, Qt::ControlModifier);
+        QVERIFY(!w->DBOperation1->isEditing());
+        QVERIFY(action(w.get(), "ActionSearch")->isEnabled());
+    }
+
     // A bill typed in the grid: goods by code, then the shelf from the store-and-shelf dialog;
     // amount to the even cent; saved and tallied.
     void enterSaveTally()
@@ -171,6 +185,8 @@ private slots:
         w->qryDetail.setValue("PRICE", 0.125);
         QCOMPARE(w->qryDetail.value("AMT").toDouble(), 0.38);
 
+        if (qEnvironmentVariableIsSet("STOCKDESK_SHOTS"))
+            w->grab().save(QDir(qEnvironmentVariable("STOCKDESK_SHOTS")).filePath("billwindow-editing.png"));
         action(w.get(), "ActionPost")->trigger();
         QVERIFY(!w->DBOperation1->NeedSaveFlag);
         QCOMPARE(grid->footerText("AMT"), QString("0.38"));
