@@ -264,7 +264,7 @@ TFormDoubleTableROOT::TFormDoubleTableROOT(const BillWindowSettings &settings, B
     fl->addStretch();
     root->addWidget(foot);
 
-    resize(900, 600);
+    resize(1180, 640);
 }
 
 TFormDoubleTableROOT::~TFormDoubleTableROOT()

@@ -114,6 +114,7 @@ widgets::DBGrid *TPickDialog::makeGrid(const QList<QPair<QString, QString>> &col
     for (const auto &c : columns)
         grid->addColumn(c.first, c.second);
     connect(grid, &QAbstractItemView::doubleClicked, this, &QDialog::accept);
+    connect(grid, &QAbstractItemView::activated, this, &QDialog::accept);
     return grid;
 }
 
