@@ -340,6 +340,7 @@ TFormDoubleTable::TFormDoubleTable(const BillWindowSettings &settings, BillEnv *
     op->DetailTableName = settings.lines;
     op->StrFlagDH = settings.code;
     op->INOUTFLAG = settings.inout;
+    op->BillType = settings.billType;
     op->FORMCOM = this;
     op->USERNAME = env->userName;
     op->LoginDate = env->loginDate;
@@ -362,7 +363,11 @@ TFormDoubleTable::TFormDoubleTable(const BillWindowSettings &settings, BillEnv *
             connect(a, &QAction::triggered, this, [run] { run(); });
         return a;
     };
-    ActionNew = makeAction("ActionNew", QStringLiteral("新增"), QKeySequence(QStringLiteral("Ctrl+N")), [op] { op->NewBill(); });
+    ActionNew = makeAction("ActionNew", QStringLiteral("新增"), QKeySequence(QStringLiteral("Ctrl+N")), [this, op] {
+        op->NewBill();
+        if (op->isEditing())
+            focusGoodsCell();
+    });
     ActionEdit = makeAction("ActionEdit", QStringLiteral("修改"), QKeySequence(QStringLiteral("Ctrl+E")), [this, op] {
         if (qryMaster.isEmpty()) {
             services::Dialog().ShowWarning(QStringLiteral("没有单据可以修改"));
@@ -439,8 +444,9 @@ TFormDoubleTable::TFormDoubleTable(const BillWindowSettings &settings, BillEnv *
     toolButton(QStringLiteral("ToolButtonClose"), closeAction);
 
     connect(ButtonADD, &QPushButton::clicked, op, [this, op] {
+        commitGoodsEditor(wwDBGrid1);
         op->AddLine();
-        wwDBGrid1->setFocus();
+        focusGoodsCell();
     });
     connect(ButtonDEL, &QPushButton::clicked, op, [this, op] {
         commitGoodsEditor(wwDBGrid1);
@@ -614,14 +620,22 @@ void TFormDoubleTable::scanBarcode(const QString &text)
     }
 }
 
+void TFormDoubleTable::focusGoodsCell()
+{
+    // The keyboard goes on where a new line wants its goods.
+    const int goodsCol = wwDBGrid1->tableModel()->columnOf(QStringLiteral("GOODSID"));
+    wwDBGrid1->setFocus();
+    if (qryDetail.recNo() >= 0)
+        wwDBGrid1->setCurrentIndex(wwDBGrid1->model()->index(qryDetail.recNo(), qMax(0, goodsCol)));
+}
+
 void TFormDoubleTable::enterLastColumn()
 {
     // Enter on the last column of the last line goes on to a new line.
     if (!DBOperation1->isEditing())
         return;
     DBOperation1->AddLine();
-    const int goodsCol = wwDBGrid1->tableModel()->columnOf(QStringLiteral("GOODSID"));
-    wwDBGrid1->setCurrentIndex(wwDBGrid1->model()->index(qryDetail.recNo(), qMax(0, goodsCol)));
+    focusGoodsCell();
 }
 
 bool TFormDoubleTable::eventFilter(QObject *watched, QEvent *event)

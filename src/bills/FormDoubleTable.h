@@ -123,6 +123,7 @@ private:
     void headerStateChanged();
     void pickHeader(const BillWindowSettings::HeaderPick &p);
     void enterLastColumn();
+    void focusGoodsCell();
     QString m_onlyBill;
 };
 

@@ -393,7 +393,9 @@ void TDBOperation::TallyBill()
         return;
     // Stock test: each outbound line against the stock of its store in the open period, by
     // itself (two lines of one goods and store are not added up).
-    if ((INOUTFLAG == -1 || INOUTFLAG == 0) && m->value(QStringLiteral("BILLTYPE")).toInt() != 6 && d && d->isOpen()) {
+    const QVariant billType = m->value(QStringLiteral("BILLTYPE"));
+    const int type = billType.isNull() ? BillType : billType.toInt();
+    if ((INOUTFLAG == -1 || INOUTFLAG == 0) && type != 6 && d && d->isOpen()) {
         const int keep = d->recNo();
         for (int row = 0; row < d->recordCount(); ++row) {
             const auto at = [&](const char *f) { return d->valueAt(row, d->fieldIndex(QLatin1String(f))); };
@@ -567,7 +569,8 @@ bool TDBOperation::PreparePrint()
     if (!m || !m->isOpen() || m->isEmpty() || !mp || !dp)
         return false;
     const QString billId = m->text(QStringLiteral("BILLID"));
-    const int billType = m->value(QStringLiteral("BILLTYPE")).toInt();
+    const QVariant typeValue = m->value(QStringLiteral("BILLTYPE"));
+    const int billType = typeValue.isNull() ? BillType : typeValue.toInt();
     try {
         mp->close();
         mp->setConnection(AConnection);

@@ -61,6 +61,7 @@ public:
     QString DetailTableName;   // lines table
     QString StrFlagDH;         // bill number code: "QR", "QC", "DB", "PD", "CS"
     int INOUTFLAG = 1;         // +1 inbound, -1 outbound (0 counts as outbound)
+    int BillType = 0;          // BILLTYPE of the kind, for a header row the server has not filled yet
     bool NeedSaveFlag = false; // the bill has unsaved changes
     bool NewMasterFlag = false; // the header row was made by NewBill and never saved
     QString CurrentDeleteBillNo; // BILLID of a deleted bill until its lines are purged
