@@ -273,7 +273,38 @@ private slots:
         w->search();
         QCOMPARE(w->qryMaster.recordCount(), 1);
         QCOMPARE(w->qryMaster.text("BILLID"), b);
-        Q_UNUSED(a);
+
+        // A vendor picked through the search dialog's own scratch row.
+        db().execute("INSERT INTO VENDOR (VENDORID, CODE, NAME) VALUES ('V9', 'V9', '南方')");
+        db().execute("UPDATE STOREQTRKM SET VENDORID = 'V9' WHERE BILLID = :B", {{"B", a}});
+        bills::SetModalDriver([](QDialog &d) {
+            if (auto *s = qobject_cast<bills::TDlgFrmSearchBILL *>(&d)) {
+                s->vendorCheck->setChecked(true);
+                const auto buttons = s->findChildren<QToolButton *>();
+                buttons.first()->click(); // the vendor's ":::"
+                if (s->vendorName->text() != QStringLiteral("南方"))
+                    return int(QDialog::Rejected);
+                return int(QDialog::Accepted);
+            }
+            return d.objectName() == QLatin1String("DlgFrmVENDOR") ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        });
+        w->search();
+        QCOMPARE(w->qryMaster.recordCount(), 1);
+        QCOMPARE(w->qryMaster.text("BILLID"), a);
+        QCOMPARE(db().scalar("SELECT COUNT(*) FROM SYSTEM").toInt(), 0); // the scratch row never lands
+    }
+
+    // Closing in the middle of a new bill drops it without a question.
+    void closingDiscards()
+    {
+        sdtest::ScriptedMessageBoxes boxes;
+        auto w = openWindow();
+        action(w.get(), "ActionNew")->trigger();
+        w->qryDetail.setValue("GOODSID", "G1");
+        w->close();
+        w.reset();
+        QCOMPARE(db().scalar("SELECT COUNT(*) FROM STOREQTRKM").toInt(), 0);
+        QVERIFY(boxes.shown.isEmpty());
     }
 
     void searchTexts_data()
