@@ -19,6 +19,7 @@
 #include "db/Connection.h"
 #include "db/StoredProc.h"
 #include "schema/AccountSet.h"
+#include "schema/BillWriter.h"
 #include "schema/procedures/Procedures.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -40,7 +41,8 @@ using bench::median;
 using bench::pad;
 using bench::timeMs;
 
-QVariantMap callProc(Connection &c, const QString &name, const QVariantMap &params, int *rows = nullptr)
+// The result set is counted, not copied, so that the timed calls measure the procedure.
+sd::schema::ProcResult callProc(Connection &c, const QString &name, const QVariantMap &params, int *rows = nullptr)
 {
     sd::db::StoredProc p(&c);
     p.setProcedureName(name);
@@ -49,7 +51,9 @@ QVariantMap callProc(Connection &c, const QString &name, const QVariantMap &para
     p.execProc();
     if (rows)
         *rows = p.result()->isOpen() ? p.result()->recordCount() : 0;
-    return p.outputs();
+    sd::schema::ProcResult r;
+    r.outputs = p.outputs();
+    return r;
 }
 
 int readAll(Connection &c, const QString &sql, const QVariantMap &params = {})
@@ -125,36 +129,35 @@ void bookMonth(Connection &c, int goods, int rowsWanted)
     int rows = 0, bill = 0;
     while (rows < rowsWanted) {
         const int kind = bill % 5 == 4 ? 2 : bill % 2; // 0 inbound, 1 outbound, 2 transfer
-        const QString header = kind == 0 ? QStringLiteral("STOREQTRKM") : kind == 1 ? QStringLiteral("STOREQTCKM") : QStringLiteral("STORECKDBM");
-        QString lines = header;
-        lines.chop(1);
-        lines += QLatin1Char('D');
+        const sd::schema::BillKind &billKind = *sd::schema::billKindByCode(kind == 0 ? QStringLiteral("QR")
+                                                                           : kind == 1 ? QStringLiteral("QC") : QStringLiteral("DB"));
         const int n = std::min(1000, std::min(goods, (rowsWanted - rows) / (kind == 2 ? 2 : 1) + 1));
-        const QString billId = QStringLiteral("M") + pad(++bill, 8);
-        const QString date = QStringLiteral("2024-01-%1").arg(2 + bill % 27, 2, 10, QLatin1Char('0'));
-        c.beginTrans();
-        c.execute(QStringLiteral("INSERT INTO %1 (BILLID, CODE, BILLDATE, YYYYMM) VALUES (:B, :B, :D, :P)").arg(header),
-                  {{QStringLiteral("B"), billId}, {QStringLiteral("D"), date}, {QStringLiteral("P"), kPeriod}});
-        QSqlQuery q(c.database());
-        q.prepare(QStringLiteral("INSERT INTO %1 (BILLID, ITEMNO, GOODSID, STOREID, HUOJIAID, QUANTITY, PRICE, INSTOREID, INHUOJIAID) "
-                                 "VALUES (:B, :I, :G, :S, :H, :Q, :P, :IS, :IH)").arg(lines));
+        sd::schema::BillHeader h;
+        h.billId = h.code = QStringLiteral("M") + pad(++bill, 8);
+        h.date = QStringLiteral("2024-01-%1").arg(2 + bill % 27, 2, 10, QLatin1Char('0'));
+        h.period = kPeriod;
+        QList<sd::schema::BillLine> lines;
+        lines.reserve(n);
         const int offset = int(rng.bounded(quint32(goods)));
         for (int i = 0; i < n; ++i) {
-            q.bindValue(QStringLiteral(":B"), billId);
-            q.bindValue(QStringLiteral(":I"), QStringLiteral("I") + pad(item++, 12));
-            q.bindValue(QStringLiteral(":G"), QStringLiteral("G") + pad((offset + i) % goods, 6));
-            q.bindValue(QStringLiteral(":S"), rng.bounded(2u) ? QStringLiteral("01") : QStringLiteral("02"));
-            q.bindValue(QStringLiteral(":H"), rng.bounded(2u) ? QStringLiteral("H1") : QStringLiteral("H2"));
-            q.bindValue(QStringLiteral(":Q"), kind == 0 ? double(5 + rng.bounded(20u)) : double(1 + rng.bounded(3u)));
-            q.bindValue(QStringLiteral(":P"), double(80 + rng.bounded(60u)) / 8.0);
-            q.bindValue(QStringLiteral(":IS"), kind == 2 ? QVariant(rng.bounded(2u) ? QStringLiteral("01") : QStringLiteral("02")) : QVariant());
-            q.bindValue(QStringLiteral(":IH"), kind == 2 ? QVariant(QStringLiteral("H1")) : QVariant());
-            if (!q.exec())
-                throw sd::db::DbError::fromSql(q.lastError(), c.isPostgres());
+            sd::schema::BillLine l;
+            l.itemNo = QStringLiteral("I") + pad(item++, 12);
+            l.goods = QStringLiteral("G") + pad((offset + i) % goods, 6);
+            l.store = rng.bounded(2u) ? QStringLiteral("01") : QStringLiteral("02");
+            l.shelf = rng.bounded(2u) ? QStringLiteral("H1") : QStringLiteral("H2");
+            l.quantity = kind == 0 ? double(5 + rng.bounded(20u)) : double(1 + rng.bounded(3u));
+            l.price = double(80 + rng.bounded(60u)) / 8.0;
+            if (kind == 2) {
+                l.inStore = rng.bounded(2u) ? QStringLiteral("01") : QStringLiteral("02");
+                l.inShelf = QStringLiteral("H1");
+            }
+            lines << l;
         }
-        c.commit();
-        const QVariantMap out = callProc(c, QStringLiteral("STORE_Tally"), {{QStringLiteral("@BILLID"), billId}, {QStringLiteral("@TABLENAME"), header}});
-        if (out.value(QStringLiteral("@flagreturn00")).toInt() != 2)
+        sd::schema::BillWriter writer(c, billKind);
+        const sd::schema::BillResult written = writer.write(h, lines);
+        if (!written.ok)
+            throw std::runtime_error(written.reason().toStdString());
+        if (!writer.tally(written.billId).ok)
             throw std::runtime_error("a bill of the month was refused");
         rows += kind == 2 ? 2 * n : n;
     }
@@ -207,12 +210,10 @@ void measureOnce(Connection &c, const QString &oneGoods, Figures &f)
     }));
     // 6. month-end, undone untimed.
     f.add(QStringLiteral("SM_DataToNext"), timeMs([&] {
-        const QVariantMap out = callProc(c, QStringLiteral("SM_DataToNext"), {{QStringLiteral("@Current_YYYYMM"), kPeriod}});
-        if (out.value(QStringLiteral("@IsSuccess")).toInt() != 1)
+        if (!callProc(c, QStringLiteral("SM_DataToNext"), {{QStringLiteral("@Current_YYYYMM"), kPeriod}}).isSuccess())
             throw std::runtime_error("month-end refused");
     }));
-    if (callProc(c, QStringLiteral("SM_DataToNextDel"), {{QStringLiteral("@Current_YYYYMM"), QStringLiteral("202402")}})
-            .value(QStringLiteral("@IsSuccess")).toString() != QLatin1String("1"))
+    if (!callProc(c, QStringLiteral("SM_DataToNextDel"), {{QStringLiteral("@Current_YYYYMM"), QStringLiteral("202402")}}).isSuccess())
         throw std::runtime_error("cancelling the month-end refused");
     f.add(QStringLiteral("bare INSERT SELECT balances"), timeMs([&] {
         c.beginTrans();
@@ -226,8 +227,7 @@ void measureOnce(Connection &c, const QString &oneGoods, Figures &f)
         c.execute(QStringLiteral("UPDATE GOODS SET INF_COSTINGTYPEID = :M"), {{QStringLiteral("M"), method}});
         disturb(c);
         f.add(method == 1 ? QStringLiteral("recalc moving") : QStringLiteral("recalc monthly"), timeMs([&] {
-            const QVariantMap out = callProc(c, QStringLiteral("STORE_Calculate_Aprice"), {{QStringLiteral("@Curr_YYYYMM"), kPeriod}});
-            if (out.value(QStringLiteral("@flagreturn")).toInt() != 2)
+            if (callProc(c, QStringLiteral("STORE_Calculate_Aprice"), {{QStringLiteral("@Curr_YYYYMM"), kPeriod}}).flag() != 2)
                 throw std::runtime_error("recalculation refused");
         }));
     }

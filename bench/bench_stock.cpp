@@ -11,6 +11,7 @@
 #include "db/Connection.h"
 #include "db/StoredProc.h"
 #include "schema/AccountSet.h"
+#include "schema/BillWriter.h"
 #include "schema/procedures/Common.h"
 #include "schema/procedures/Procedures.h"
 #include <QCoreApplication>
@@ -32,66 +33,68 @@ using bench::median;
 using bench::pad;
 using bench::timeMs;
 
+const sd::schema::BillKind &kInbound = *sd::schema::billKindByCode(QStringLiteral("QR"));
+const sd::schema::BillKind &kOutbound = *sd::schema::billKindByCode(QStringLiteral("QC"));
+
 struct Bench {
     Connection &c;
     int goods;
     qint64 nextBill = 1, nextItem = 1, nextFlow = 900000000000LL;
     QRandomGenerator rng{42};
 
-    QVariantMap callProc(const QString &name, const QVariantMap &params, int *commits = nullptr, int *rows = nullptr)
+    // A report procedure through the stored-procedure object, its result set counted.
+    void callProc(const QString &name, const QVariantMap &params, int *rows = nullptr)
     {
         sd::db::StoredProc p(&c);
         p.setProcedureName(name);
         for (auto it = params.constBegin(); it != params.constEnd(); ++it)
             p.setParam(it.key(), it.value());
-        int count = 0;
-        auto conn = QObject::connect(&c, &Connection::transactionCommitted, [&] { ++count; });
         p.execProc();
-        QObject::disconnect(conn);
-        if (commits)
-            *commits = count;
         if (rows)
             *rows = p.result()->recordCount();
-        return p.outputs();
     }
 
     // A bill of n lines over distinct random goods, saved as the bill window would.
-    QString makeBill(const QString &header, const QString &lines, int n, bool receipt)
+    QString makeBill(const sd::schema::BillKind &kind, int n, bool receipt)
     {
-        const QString billId = QStringLiteral("B") + pad(nextBill++, 10);
-        c.beginTrans();
-        c.execute(QStringLiteral("INSERT INTO %1 (BILLID, CODE, BILLDATE, YYYYMM) VALUES (:B, :B, '2024-01-15', '202401')").arg(header),
-                  {{QStringLiteral("B"), billId}});
-        QSqlQuery q(c.database());
-        q.prepare(QStringLiteral("INSERT INTO %1 (BILLID, ITEMNO, GOODSID, STOREID, HUOJIAID, QUANTITY, PRICE) "
-                                 "VALUES (:B, :I, :G, :S, :H, :Q, :P)").arg(lines));
+        sd::schema::BillHeader h;
+        h.billId = h.code = QStringLiteral("B") + pad(nextBill++, 10);
+        h.date = QStringLiteral("2024-01-15");
+        h.period = QStringLiteral("202401");
+        QList<sd::schema::BillLine> lines;
+        lines.reserve(n);
         std::vector<int> pick(goods);
         for (int i = 0; i < goods; ++i)
             pick[i] = i;
         for (int i = 0; i < n; ++i) {
             const int j = i + int(rng.bounded(quint32(goods - i)));
             std::swap(pick[i], pick[j]);
-            q.bindValue(QStringLiteral(":B"), billId);
-            q.bindValue(QStringLiteral(":I"), QStringLiteral("I") + pad(nextItem++, 12));
-            q.bindValue(QStringLiteral(":G"), QStringLiteral("G") + pad(pick[i], 6));
-            q.bindValue(QStringLiteral(":S"), rng.bounded(2u) ? QStringLiteral("01") : QStringLiteral("02"));
-            q.bindValue(QStringLiteral(":H"), rng.bounded(2u) ? QStringLiteral("H1") : QStringLiteral("H2"));
-            q.bindValue(QStringLiteral(":Q"), receipt ? double(10 + rng.bounded(90u)) : double(1 + rng.bounded(3u)));
-            q.bindValue(QStringLiteral(":P"), double(100 + rng.bounded(900u)) / 10.0);
-            if (!q.exec())
-                throw sd::db::DbError::fromSql(q.lastError(), c.isPostgres());
+            sd::schema::BillLine l;
+            l.itemNo = QStringLiteral("I") + pad(nextItem++, 12);
+            l.goods = QStringLiteral("G") + pad(pick[i], 6);
+            l.store = rng.bounded(2u) ? QStringLiteral("01") : QStringLiteral("02");
+            l.shelf = rng.bounded(2u) ? QStringLiteral("H1") : QStringLiteral("H2");
+            l.quantity = receipt ? double(10 + rng.bounded(90u)) : double(1 + rng.bounded(3u));
+            l.price = double(100 + rng.bounded(900u)) / 10.0;
+            lines << l;
         }
-        c.commit();
-        return billId;
+        const sd::schema::BillResult r = sd::schema::BillWriter(c, kind).write(h, lines);
+        if (!r.ok)
+            throw std::runtime_error(r.reason().toStdString());
+        return r.billId;
     }
 
-    int tally(const QString &header, const QString &billId, const QString &proc = QStringLiteral("STORE_Tally"), int *commits = nullptr)
+    // Tallies (or untallies) a bill; commits, when given, counts the transactions it committed.
+    int tally(const sd::schema::BillKind &kind, const QString &billId, bool undo = false, int *commits = nullptr)
     {
-        const QVariantMap out = callProc(proc, {{QStringLiteral("@BILLID"), billId}, {QStringLiteral("@TABLENAME"), header}}, commits);
-        for (auto it = out.constBegin(); it != out.constEnd(); ++it)
-            if (it.key().startsWith(QLatin1String("@flagreturn"), Qt::CaseInsensitive))
-                return it.value().toInt();
-        return -1;
+        int count = 0;
+        auto conn = QObject::connect(&c, &Connection::transactionCommitted, [&] { ++count; });
+        sd::schema::BillWriter w(c, kind);
+        const int flag = (undo ? w.untally(billId) : w.tally(billId)).flag();
+        QObject::disconnect(conn);
+        if (commits)
+            *commits = count;
+        return flag;
     }
 
     qint64 journalRows() { return c.scalar(QStringLiteral("SELECT count(*) FROM DETAILBILLFLOW")).toLongLong(); }
@@ -103,8 +106,8 @@ struct Bench {
         t.start();
         while (have < target) {
             const int n = int(std::min<qint64>(1000, std::min<qint64>(goods, target - have)));
-            const QString b = makeBill(QStringLiteral("STOREQTRKM"), QStringLiteral("STOREQTRKD"), n, true);
-            if (tally(QStringLiteral("STOREQTRKM"), b) != 2)
+            const QString b = makeBill(kInbound, n, true);
+            if (tally(kInbound, b) != 2)
                 throw std::runtime_error("history bill refused");
             have += n;
             if (t.elapsed() > 10000) {
@@ -202,14 +205,12 @@ struct Bills {
 
 Bills prepareBills(Bench &b)
 {
-    const QString QC = QStringLiteral("STOREQTCKM"), QCD = QStringLiteral("STOREQTCKD");
-    return {b.makeBill(QC, QCD, 100, false), b.makeBill(QC, QCD, std::min(1000, b.goods), false)};
+    return {b.makeBill(kOutbound, 100, false), b.makeBill(kOutbound, std::min(1000, b.goods), false)};
 }
 
 // One repetition of every measure, each beside its baseline.
 void measureOnce(Bench &b, const Bills &bills, Figures &f)
 {
-    const QString QC = QStringLiteral("STOREQTCKM");
     const QVariantMap ledgerParams{{QStringLiteral("@STOREID"), QStringLiteral("0000")}, {QStringLiteral("@YYYYMM"), QStringLiteral("202401")},
                                    {QStringLiteral("@LCODE"), QStringLiteral("GGGG")}, {QStringLiteral("@GOODSCODE"), QStringLiteral("GGGG")},
                                    {QStringLiteral("@GOODSNAME"), QStringLiteral("GGGG")}, {QStringLiteral("@INF_COSTINGTYPEID"), 0}};
@@ -218,16 +219,16 @@ void measureOnce(Bench &b, const Bills &bills, Figures &f)
         f.add(QStringLiteral("bare batched insert ") + tag, b.bareInsert(bill, true));
         int commits = 0;
         int flag = 0;
-        f.add(QStringLiteral("tally ") + tag, timeMs([&] { flag = b.tally(QC, bill, QStringLiteral("STORE_Tally"), &commits); }));
+        f.add(QStringLiteral("tally ") + tag, timeMs([&] { flag = b.tally(kOutbound, bill, false, &commits); }));
         if (flag != 2 || commits != 1)
             std::fprintf(stderr, "  tally flag %d, %d commits\n", flag, commits);
         f.add(QStringLiteral("commits per tally"), commits);
-        f.add(QStringLiteral("untally ") + tag, timeMs([&] { flag = b.tally(QC, bill, QStringLiteral("STORE_Tally_DEL")); }));
+        f.add(QStringLiteral("untally ") + tag, timeMs([&] { flag = b.tally(kOutbound, bill, true); }));
         if (flag != 2)
             std::fprintf(stderr, "  untally flag %d\n", flag);
     }
     int rows = 0;
-    f.add(QStringLiteral("STORELEDGER"), timeMs([&] { b.callProc(QStringLiteral("STORELEDGER"), ledgerParams, nullptr, &rows); }));
+    f.add(QStringLiteral("STORELEDGER"), timeMs([&] { b.callProc(QStringLiteral("STORELEDGER"), ledgerParams, &rows); }));
     f.add(QStringLiteral("bare group balances"),
           b.queryMs(QStringLiteral("SELECT GOODSID, SUM(QUANTITY) FROM STOCKBALANCE WHERE YYYYMM = :P GROUP BY GOODSID")));
     f.add(QStringLiteral("bare group journal"),

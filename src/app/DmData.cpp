@@ -1,19 +1,8 @@
 #include "DmData.h"
-#include "SystemInfo.h"
 
 namespace sd::app {
 
 TDmData *DmData = nullptr;
-TSystemInfo SystemInfo;
-
-namespace {
-PickDialogFactory g_pickDialogs;
-}
-
-void SetPickDialogFactory(PickDialogFactory factory)
-{
-    g_pickDialogs = std::move(factory);
-}
 
 namespace {
 void define(db::DataSet &ds, db::Connection *c, const char *name, const QString &sql)
@@ -211,7 +200,7 @@ bool TDmData::HasStockAlarm()
     try {
         ADOStoredProc_BJ.close();
         ADOStoredProc_BJ.clearParams();
-        ADOStoredProc_BJ.setParam(QStringLiteral("@YYYYMM"), SystemInfo.CurrentPeriod);
+        ADOStoredProc_BJ.setParam(QStringLiteral("@YYYYMM"), session.currentPeriod());
         ADOStoredProc_BJ.open();
     } catch (...) {
         result->enableControls();
@@ -232,7 +221,7 @@ bool TDmData::IsQueryEmpty(const QString &sql)
 bool TDmData::pick(const QString &kind, const QString &caption, const QString &sql, const QString &keyField,
                    db::DataSet &query, const QString &field)
 {
-    std::unique_ptr<PickDialog> dlg = g_pickDialogs ? g_pickDialogs(kind) : nullptr;
+    std::unique_ptr<forms::PickDialog> dlg = forms::makePickDialog(kind);
     if (!dlg || !dlg->exec(caption, sql))
         return false;
     const QVariant key = dlg->currentValue(keyField);

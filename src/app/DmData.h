@@ -2,6 +2,8 @@
 #include "db/Connection.h"
 #include "db/DataSet.h"
 #include "db/StoredProc.h"
+#include "forms/Lookups.h"
+#include "forms/Session.h"
 #include "security/VeltroSecurity.h"
 #include <QObject>
 #include <functional>
@@ -9,30 +11,17 @@
 
 namespace sd::app {
 
-// The modal pick dialog behind the pick operations: it lists the rows of an SQL statement under
-// a caption and tells the picked row's values. The window layer that owns the pick dialogs
-// registers a factory for them; kind names the list ("Store", "RukuType", "ChukuType",
-// "GoodsType", "Vendor", "Client").
-class PickDialog {
-public:
-    virtual ~PickDialog() = default;
-    // Shows the dialog modally; true on OK.
-    virtual bool exec(const QString &caption, const QString &sql) = 0;
-    // A field of the current row; null when the list was empty.
-    virtual QVariant currentValue(const QString &field) const = 0;
-};
-using PickDialogFactory = std::function<std::unique_ptr<PickDialog>(const QString &kind)>;
-void SetPickDialogFactory(PickDialogFactory factory);
-
 // The data module every window uses: the one connection of the run, the lookup datasets with
 // their name lookups, the account-value accessors and the security component.
-class TDmData : public QObject {
+class TDmData : public QObject, public forms::Lookups {
     Q_OBJECT
 public:
     explicit TDmData(QObject *parent = nullptr);
     ~TDmData() override;
 
     db::Connection cntRemote;
+    // Who is logged in, the business date and the open period: the one holder of the run.
+    forms::Session session;
     security::TVeltroADOSecurity VeltroADOSecurity1;
 
     db::DataSet qryTemp, AqryPublic;
@@ -50,44 +39,44 @@ public:
     void OpenDatabase();
     void RefreshLookups();
 
-    QString LookupStoreName(const QString &key);
-    QString LookupVendorName(const QString &key);
-    QString LookupClientName(const QString &key);
-    QString LookupGoodsTypeName(const QString &key);
-    QString LookupEmployeeName(const QString &key);
-    QString LookupEmpTypeName(const QString &key);
-    QString LookupAreaName(const QString &key);
-    QString LookupRukuTypeName(const QString &key);
-    QString LookupChukuTypeName(const QString &key);
-    QString LookupDeptName(const QString &key);
-    QString LookupShelfCode(const QString &key);
-    QString LookupGoodsIDByCode(const QString &code);
+    QString LookupStoreName(const QString &key) override;
+    QString LookupVendorName(const QString &key) override;
+    QString LookupClientName(const QString &key) override;
+    QString LookupGoodsTypeName(const QString &key) override;
+    QString LookupEmployeeName(const QString &key) override;
+    QString LookupEmpTypeName(const QString &key) override;
+    QString LookupAreaName(const QString &key) override;
+    QString LookupRukuTypeName(const QString &key) override;
+    QString LookupChukuTypeName(const QString &key) override;
+    QString LookupDeptName(const QString &key) override;
+    QString LookupShelfCode(const QString &key) override;
+    QString LookupGoodsIDByCode(const QString &code) override;
 
     // For calculated-field events of bill lines and report rows.
-    void FillGoodsFields(db::DataSet &row);
-    void FillGoodsTypeFields(db::DataSet &row);
+    void FillGoodsFields(db::DataSet &row) override;
+    void FillGoodsTypeFields(db::DataSet &row) override;
     // A bill line without a store takes the goods' default store.
-    void DefaultStoreFromGoods(db::DataSet &line);
-    bool HasStockAlarm();
+    void DefaultStoreFromGoods(db::DataSet &line) override;
+    bool HasStockAlarm() override;
     // Replaces AqryPublic's SQL, opens it and tells whether it is empty; it stays open.
     bool IsQueryEmpty(const QString &sql);
 
     // Pick operations: the query is editing; on OK the picked key is written into field.
     // True when a key was written.
-    bool PickStore(db::DataSet &query, const QString &field);
-    bool PickRukuType(db::DataSet &query, const QString &field);
-    bool PickChukuType(db::DataSet &query, const QString &field);
-    bool PickGoodsType(db::DataSet &query, const QString &field);
-    bool PickVendor(db::DataSet &query, const QString &field);
-    bool PickClient(db::DataSet &query, const QString &field);
+    bool PickStore(db::DataSet &query, const QString &field) override;
+    bool PickRukuType(db::DataSet &query, const QString &field) override;
+    bool PickChukuType(db::DataSet &query, const QString &field) override;
+    bool PickGoodsType(db::DataSet &query, const QString &field) override;
+    bool PickVendor(db::DataSet &query, const QString &field) override;
+    bool PickClient(db::DataSet &query, const QString &field) override;
 
-    int GetPrintCount();
-    int GetAccountStatus();
-    int GetStoreCostingMode();
-    QString GetCurrentPeriod();
-    QString GetBillNoFlag();
-    QString GetDataVersion();
-    QString GetAccInfoValue(const QString &name);
+    int GetPrintCount() override;
+    int GetAccountStatus() override;
+    int GetStoreCostingMode() override;
+    QString GetCurrentPeriod() override;
+    QString GetBillNoFlag() override;
+    QString GetDataVersion() override;
+    QString GetAccInfoValue(const QString &name) override;
 
 private:
     bool pick(const QString &kind, const QString &caption, const QString &sql, const QString &keyField,

@@ -1,10 +1,8 @@
 #include "Startup.h"
 #include "DMSystem.h"
 #include "DmData.h"
-#include "SystemInfo.h"
 #include "connect/FrmLogin.h"
 #include "mainwindow/MainWindowSetup.h"
-#include "masterdata/AppContext.h"
 #include "schema/procedures/Procedures.h"
 #include "services/AppInfo.h"
 
@@ -19,17 +17,20 @@ void SetStockAlarmFactory(StockAlarmFactory factory)
     g_stockAlarm = std::move(factory);
 }
 
-void FillSystemInfo()
+void FillSession()
 {
     security::TVeltroADOSecurity &sec = DmData->VeltroADOSecurity1;
-    SystemInfo.UserID = sec.UserID;
-    SystemInfo.UserName = sec.UserName;
-    SystemInfo.LoginDate = sec.SYSDATE;
-    SystemInfo.AccountFullName = sec.FullName;
-    SystemInfo.CurrentPeriod = DmData->GetCurrentPeriod();
-    SystemInfo.CompanyName = DmData->GetAccInfoValue(QStringLiteral("DANWEINAME"));
-    SystemInfo.AddressPhone = DmData->GetAccInfoValue(QStringLiteral("ADDRESSPHONE"));
-    services::SetLoginUserName(SystemInfo.UserName);
+    forms::Session &s = DmData->session;
+    s.connection = &DmData->cntRemote;
+    s.lookups = DmData;
+    s.userId = sec.UserID;
+    s.userName = sec.UserName;
+    s.loginDate = sec.SYSDATE;
+    s.accountFullName = sec.FullName;
+    s.setCurrentPeriod(DmData->GetCurrentPeriod());
+    s.companyName = DmData->GetAccInfoValue(QStringLiteral("DANWEINAME"));
+    s.addressPhone = DmData->GetAccInfoValue(QStringLiteral("ADDRESSPHONE"));
+    services::SetLoginUserName(s.userName);
 }
 
 int RunStockDesk(TStockDeskApplication &app, security::TVeltroADOSecurity::LoginRunner login)
@@ -54,7 +55,7 @@ int RunStockDesk(TStockDeskApplication &app, security::TVeltroADOSecurity::Login
             return 0;
         }
         data.OpenDatabase();
-        FillSystemInfo();
+        FillSession();
     } catch (const std::exception &e) {
         // Start-up cannot go on: the error is shown and the program ends.
         TDMSystem::HandleException(e);
@@ -63,12 +64,7 @@ int RunStockDesk(TStockDeskApplication &app, security::TVeltroADOSecurity::Login
     }
 
     // What the main window and its work windows see of the run; it outlives them.
-    masterdata::AppContext context;
-    context.connection = &data.cntRemote;
-    context.userId = SystemInfo.UserID;
-    context.userName = SystemInfo.UserName;
-    context.currentPeriod = SystemInfo.CurrentPeriod;
-    context.loginDate = SystemInfo.LoginDate;
+    forms::Session &context = data.session;
     context.applySecurity = [&data](QWidget *window) { data.VeltroADOSecurity1.ApplySecurity(window); };
     context.refreshLookups = [&data] { data.RefreshLookups(); };
     context.changePassword = [&data] { data.VeltroADOSecurity1.ChangePassword(); };

@@ -19,7 +19,8 @@ int RunStockDesk(TStockDeskApplication &app, security::TVeltroADOSecurity::Login
 using StockAlarmFactory = std::function<QWidget *(QWidget *mainWindow)>;
 void SetStockAlarmFactory(StockAlarmFactory factory);
 
-// Fills SystemInfo from the security component and the account set.
-void FillSystemInfo();
+// Fills the session (who, business date, open period, company) from the security component
+// and the account set.
+void FillSession();
 
 } // namespace sd::app

@@ -1,7 +1,7 @@
 #include "FrmLogin.h"
 #include "AccountServer.h"
 #include "FrmServerName.h"
-#include "HelpFiles.h"
+#include "services/Help.h"
 #include "LinkSettings.h"
 #include "WaitBox.h"
 #include "security/VeltroSecurity.h"
@@ -162,7 +162,7 @@ void TFrmLogin::buildUi()
         connect(set, &QPushButton::clicked, this, &TFrmLogin::serverSettings);
         connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
         connect(help, &QPushButton::clicked, this, [this] {
-            openHelp((m_security ? m_security->ProgName : productCode()) + QStringLiteral(".chm"));
+            services::openHelp((m_security ? m_security->ProgName : productCode()) + QStringLiteral(".chm"));
         });
     }
 

@@ -1,6 +1,6 @@
 #include "FrmServerName.h"
 #include "AccountServer.h"
-#include "HelpFiles.h"
+#include "services/Help.h"
 #include "LinkSettings.h"
 #include "services/Global.h"
 #include <QGridLayout>
@@ -66,7 +66,7 @@ TFrmServerName::TFrmServerName(QWidget *parent) : QDialog(parent), m_test(std::m
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(test, &QPushButton::clicked, this, &TFrmServerName::testConnection);
-    connect(help, &QPushButton::clicked, this, [] { openHelp(QStringLiteral("DIZOVORIHELP.chm")); });
+    connect(help, &QPushButton::clicked, this, [] { services::openHelp(QStringLiteral("DIZOVORIHELP.chm")); });
     connect(m_integrated, &QRadioButton::clicked, this, &TFrmServerName::optionChanged);
     connect(m_sql, &QRadioButton::clicked, this, &TFrmServerName::optionChanged);
     optionChanged();

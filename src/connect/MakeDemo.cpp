@@ -5,6 +5,7 @@
 #include "db/Connection.h"
 #include "db/StoredProc.h"
 #include "schema/AccountSet.h"
+#include "schema/BillWriter.h"
 #include "schema/procedures/Procedures.h"
 #include <QCoreApplication>
 #include <QDate>
@@ -15,7 +16,6 @@
 #include <cstdio>
 
 using sd::db::Connection;
-using sd::db::StoredProc;
 
 namespace {
 
@@ -27,32 +27,14 @@ struct Demo {
     QHash<QString, QStringList> storeShelves;
     int leafCount = 0;
 
-    QVariantMap call(const QString &name, const QVariantMap &params)
+    sd::schema::ProcResult call(const QString &name, const QVariantMap &params)
     {
-        StoredProc p(&c);
-        p.setProcedureName(name);
-        for (auto it = params.constBegin(); it != params.constEnd(); ++it)
-            p.setParam(it.key(), it.value());
-        p.execProc();
-        return p.outputs();
+        return sd::schema::callProcedure(c, name, params);
     }
-    static QVariant out(const QVariantMap &m, const QString &name)
-    {
-        for (auto it = m.constBegin(); it != m.constEnd(); ++it)
-            if (it.key().compare(name, Qt::CaseInsensitive) == 0)
-                return it.value();
-        return {};
-    }
-    QString key(const QString &table)
-    {
-        return out(call("GETKEYVALUE", {{"@TABLENAME", table}}), "@R_KEYVALUE").toString();
-    }
+    QString key(const QString &table) { return call("GETKEYVALUE", {{"@TABLENAME", table}}).keyValue(); }
     // Units, departments, types and stores take the two-character keys the windows give them
     // (a store key is read back from the first four characters of a selector entry).
-    QString shortKey(const QString &table)
-    {
-        return out(call("GETKEYVALUE00", {{"@TABLENAME", table}}), "@R_KEYVALUE").toString();
-    }
+    QString shortKey(const QString &table) { return call("GETKEYVALUE00", {{"@TABLENAME", table}}).keyValue(); }
     QString period() { return c.scalar("select optionvalue from accoptions where optionname = 'YYYYMM'").toString(); }
     int pick(int n) { return int(rng.bounded(n)); }
 
@@ -184,46 +166,30 @@ struct Demo {
         }
     }
 
+    // Lines are spelled source, destination, quantity, price: the order the random choices are drawn in.
     struct Line {
         QString goods, store, shelf, inStore, inShelf;
         double qty = 0, price = 0;
     };
 
-    QString bill(const QString &type, QDate date, const QList<Line> &lines, const QVariantMap &head)
+    QString bill(const QString &type, QDate date, const QList<Line> &given, const sd::schema::BillHeader &head)
     {
+        QList<sd::schema::BillLine> lines;
+        for (const Line &l : given)
+            lines << sd::schema::BillLine{l.goods, l.store, l.shelf, l.qty, l.price, l.inStore, l.inShelf, QString()};
         // The open month's bills are dated no later than today.
         date = qMax(QDate(date.year(), date.month(), 1), qMin(date, QDate::currentDate()));
-        static const QHash<QString, QString> headers{{"QR", "STOREQTRKM"}, {"QC", "STOREQTCKM"}, {"DB", "STORECKDBM"},
-                                                     {"PD", "STORECKPDM"}, {"CS", "STORECSHM"}};
-        const QString header = headers.value(type);
-        QString detail = header;
-        detail.chop(1);
-        detail += QLatin1Char('D');
-        const QString sdate = date.toString(Qt::ISODate);
-        c.beginTrans();
-        const QString billId = key(header);
-        const QString no = out(call("GET_BILL_NO", {{"@Table", header}, {"@sysdate", sdate}, {"@INOUTFlag", type}}),
-                               "@bill_no_selfd").toString();
-        QVariantMap p = head;
-        p.insert("B", billId);
-        p.insert("C", no);
-        p.insert("D", sdate);
-        p.insert("P", period());
-        p.insert("M", "王建国");
-        c.execute(QStringLiteral("INSERT INTO %1 (BILLID, CODE, BILLDATE, YYYYMM, MAKEMAN, VENDORID, CLIENTID, BUMENID, EMPID, MEMO) "
-                                 "VALUES (:B, :C, :D, :P, :M, :VENDOR, :CLIENT, :DEPT, :EMP, :MEMO)").arg(header), p);
-        for (const Line &l : lines)
-            c.execute(QStringLiteral("INSERT INTO %1 (BILLID, ITEMNO, GOODSID, STOREID, HUOJIAID, QUANTITY, PRICE, INSTOREID, INHUOJIAID) "
-                                     "VALUES (:B, :I, :G, :S, :H, :Q, :PR, :IS, :IH)").arg(detail),
-                      {{"B", billId}, {"I", key(detail)}, {"G", l.goods}, {"S", l.store}, {"H", l.shelf}, {"Q", l.qty},
-                       {"PR", l.price}, {"IS", l.inStore.isEmpty() ? QVariant() : QVariant(l.inStore)},
-                       {"IH", l.inShelf.isEmpty() ? QVariant() : QVariant(l.inShelf)}});
-        c.commit();
-        const QVariantMap r = call("STORE_Tally", {{"@BILLID", billId}, {"@TABLENAME", header}});
-        if (out(r, "@flagreturn00").toInt() != 2)
-            throw std::runtime_error(QStringLiteral("%1 %2 not tallied: %3").arg(type, no, out(r, "@RETURNSTRING00").toString()).toStdString());
-        c.execute(QStringLiteral("UPDATE %1 SET POSTMAN = '王建国' WHERE BILLID = :B").arg(header), {{"B", billId}});
-        return billId;
+        sd::schema::BillHeader h = head;
+        h.date = date.toString(Qt::ISODate);
+        h.maker = QStringLiteral("王建国");
+        sd::schema::BillWriter writer(c, *sd::schema::billKindByCode(type));
+        const sd::schema::BillResult written = writer.write(h, lines);
+        if (!written.ok)
+            throw std::runtime_error(QStringLiteral("%1 not written: %2").arg(type, written.reason()).toStdString());
+        const sd::schema::BillResult r = writer.tally(written.billId, QStringLiteral("王建国"));
+        if (!r.ok)
+            throw std::runtime_error(QStringLiteral("%1 %2 not tallied: %3").arg(type, written.code, r.reason()).toStdString());
+        return written.billId;
     }
 
     double onHand(const QString &store, const QString &shelf, const QString &g)
@@ -232,12 +198,15 @@ struct Demo {
                         {{"P", period()}, {"S", store}, {"H", shelf}, {"G", g}}).toDouble();
     }
 
-    QVariantMap head(const QString &vendor = {}, const QString &client = {}, const QString &memo = {})
+    sd::schema::BillHeader head(const QString &vendor = {}, const QString &client = {}, const QString &memo = {})
     {
-        return {{"VENDOR", vendor.isEmpty() ? QVariant() : QVariant(vendor)},
-                {"CLIENT", client.isEmpty() ? QVariant() : QVariant(client)},
-                {"DEPT", depts[pick(depts.size())]}, {"EMP", employees[pick(employees.size())]},
-                {"MEMO", memo.isEmpty() ? QVariant() : QVariant(memo)}};
+        sd::schema::BillHeader h;
+        h.vendorId = vendor;
+        h.clientId = client;
+        h.deptId = depts[pick(depts.size())];
+        h.employeeId = employees[pick(employees.size())];
+        h.memo = memo;
+        return h;
     }
 
     double price(const QString &g) { return 5.0 + (qHash(g) % 400) / 2.0; }
@@ -309,18 +278,16 @@ struct Demo {
             }
             bill("CS", start, lines, head({}, {}, "期初库存"));
         }
-        const QVariantMap started = call("SM_Data_START", {{"@START_YYYYMM", start.toString("yyyyMM")},
-                                                            {"@START_YYYYMMDD", start.toString(Qt::ISODate)},
-                                                            {"@IsSuccess", 0}});
-        if (out(started, "@IsSuccess").toInt() != 1)
+        if (!call("SM_Data_START", {{"@START_YYYYMM", start.toString("yyyyMM")},
+                                    {"@START_YYYYMMDD", start.toString(Qt::ISODate)},
+                                    {"@IsSuccess", 0}}).isSuccess())
             throw std::runtime_error("the account start was refused");
         QDate first = start;
         for (int m = 0; m < months; ++m) {
             month(first);
             if (m == months - 1)
                 break;
-            const QVariantMap r = call("SM_DataToNext;1", {{"@Current_YYYYMM", period()}, {"@IsSuccess", 0}});
-            if (out(r, "@IsSuccess").toInt() != 1)
+            if (!call("SM_DataToNext;1", {{"@Current_YYYYMM", period()}, {"@IsSuccess", 0}}).isSuccess())
                 throw std::runtime_error("month-end closing refused");
             first = first.addMonths(1);
         }

@@ -1,5 +1,5 @@
 #include "CategoryForms.h"
-#include "Keys.h"
+#include "forms/Keys.h"
 #include "db/DataSet.h"
 #include "services/DBOperation.h"
 #include "services/Global.h"
@@ -52,7 +52,7 @@ static SingleTableSettings tableSettings(const CategorySettings &c)
     return s;
 }
 
-TFormGoodsType::TFormGoodsType(AppContext *context, const CategorySettings &settings, QWidget *parent)
+TFormGoodsType::TFormGoodsType(forms::Session *context, const CategorySettings &settings, QWidget *parent)
     : TFormSingleTable(context, tableSettings(settings), parent), m_cat(settings)
 {
     recordList()->setParentField(QStringLiteral("Prevno"));
@@ -126,7 +126,7 @@ void TFormGoodsType::reopenParents()
 
 bool TFormGoodsType::beforeInsert()
 {
-    m_nextCode = NextFourDigitCode(connection(), m_cat.tree->table, QStringLiteral("LCODE"), QStringLiteral(" "));
+    m_nextCode = forms::NextFourDigitCode(connection(), m_cat.tree->table, QStringLiteral("LCODE"), QStringLiteral(" "));
     return true;
 }
 

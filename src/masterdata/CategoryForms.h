@@ -1,6 +1,6 @@
 #pragma once
 #include "CategoryTree.h"
-#include "FormSingleTable.h"
+#include "forms/FormSingleTable.h"
 
 class QPushButton;
 
@@ -9,6 +9,10 @@ class DBLookupCombo;
 }
 
 namespace sd::masterdata {
+
+using forms::KeyGenerator;
+using forms::SingleTableSettings;
+using forms::ExportColumn;
 
 // What distinguishes the area window from the goods-category window.
 struct CategorySettings {
@@ -25,10 +29,10 @@ const CategorySettings &areaSettings();
 
 // The goods-category and area windows: a tree of four-digit codes with a parent lookup, codes
 // generated at insert, and the tree maintenance behind the "树型结构维护" button.
-class TFormGoodsType : public TFormSingleTable {
+class TFormGoodsType : public forms::TFormSingleTable {
     Q_OBJECT
 public:
-    TFormGoodsType(AppContext *context, const CategorySettings &settings = goodsTypeSettings(), QWidget *parent = nullptr);
+    TFormGoodsType(forms::Session *context, const CategorySettings &settings = goodsTypeSettings(), QWidget *parent = nullptr);
     ~TFormGoodsType() override;
 
     const CategorySettings &categorySettings() const { return m_cat; }
@@ -57,7 +61,7 @@ private:
 class TFormAREA : public TFormGoodsType {
     Q_OBJECT
 public:
-    explicit TFormAREA(AppContext *context, QWidget *parent = nullptr) : TFormGoodsType(context, areaSettings(), parent) {}
+    explicit TFormAREA(forms::Session *context, QWidget *parent = nullptr) : TFormGoodsType(context, areaSettings(), parent) {}
 };
 
 } // namespace sd::masterdata

@@ -1,13 +1,17 @@
 #include "DialogService.h"
 #include <QApplication>
 #include <QAbstractButton>
+#include <QDesktopServices>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QSaveFile>
 
 namespace sd::services {
 
 namespace {
 MessageBoxService *g_boxes = nullptr;
-FileDialogService *g_files = nullptr;
+FileService *g_files = nullptr;
 } // namespace
 
 QMessageBox::StandardButton QtMessageBoxService::show(const MessageBoxRequest &r)
@@ -24,7 +28,7 @@ QMessageBox::StandardButton QtMessageBoxService::show(const MessageBoxRequest &r
     return QMessageBox::StandardButton(box.exec());
 }
 
-QString QtFileDialogService::getSaveFileName(QWidget *parent, const QString &caption, const QString &proposed,
+QString FileService::getSaveFileName(QWidget *parent, const QString &caption, const QString &proposed,
                                              const QString &filter)
 {
     // The program asks its own overwrite question, so the dialog does not.
@@ -32,7 +36,7 @@ QString QtFileDialogService::getSaveFileName(QWidget *parent, const QString &cap
                                         QFileDialog::DontConfirmOverwrite);
 }
 
-QString QtFileDialogService::getOpenFileName(QWidget *parent, const QString &caption, const QString &folder,
+QString FileService::getOpenFileName(QWidget *parent, const QString &caption, const QString &folder,
                                              const QString &filter)
 {
     return QFileDialog::getOpenFileName(parent, caption, folder, filter);
@@ -49,13 +53,40 @@ void setMessageBoxService(MessageBoxService *service)
     g_boxes = service;
 }
 
-FileDialogService &fileDialogs()
+bool FileService::exists(const QString &path)
 {
-    static QtFileDialogService real;
+    return QFileInfo::exists(path);
+}
+
+bool FileService::remove(const QString &path)
+{
+    return QFile::remove(path);
+}
+
+bool FileService::write(const QString &path, const QByteArray &data)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    if (f.write(data) != data.size()) {
+        f.cancelWriting();
+        return false;
+    }
+    return f.commit();
+}
+
+bool FileService::openUrl(const QUrl &url)
+{
+    return QDesktopServices::openUrl(url);
+}
+
+FileService &files()
+{
+    static FileService real;
     return g_files ? *g_files : real;
 }
 
-void setFileDialogService(FileDialogService *service)
+void setFileService(FileService *service)
 {
     g_files = service;
 }

@@ -2,6 +2,7 @@
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 class QWidget;
 
@@ -29,29 +30,30 @@ public:
     QMessageBox::StandardButton show(const MessageBoxRequest &request) override;
 };
 
-// The seam behind the open and save file dialogs.
-class FileDialogService {
+// The one seam behind files: the open and save dialogs, the few file operations the program
+// makes on a user's behalf (an export replacing a file) and the opening of help pages and
+// addresses in the desktop's viewer. The real one uses Qt; tests install a double that answers
+// from a script or makes an operation fail (root deletes anything on a test machine).
+class FileService {
 public:
-    virtual ~FileDialogService() = default;
+    virtual ~FileService() = default;
     virtual QString getSaveFileName(QWidget *parent, const QString &caption, const QString &proposed,
-                                    const QString &filter) = 0;
+                                    const QString &filter);
     virtual QString getOpenFileName(QWidget *parent, const QString &caption, const QString &folder,
-                                    const QString &filter) = 0;
-};
-
-class QtFileDialogService : public FileDialogService {
-public:
-    QString getSaveFileName(QWidget *parent, const QString &caption, const QString &proposed,
-                            const QString &filter) override;
-    QString getOpenFileName(QWidget *parent, const QString &caption, const QString &folder,
-                            const QString &filter) override;
+                                    const QString &filter);
+    virtual bool exists(const QString &path);
+    virtual bool remove(const QString &path);
+    // Writes the whole file; false when it cannot.
+    virtual bool write(const QString &path, const QByteArray &data);
+    // Opens a page or address in the desktop's viewer; false when none could open it.
+    virtual bool openUrl(const QUrl &url);
 };
 
 // The services in force; the real ones unless a test installed others. Ownership stays with
 // the caller of the setter.
 MessageBoxService &messageBoxes();
 void setMessageBoxService(MessageBoxService *service); // nullptr restores the real one
-FileDialogService &fileDialogs();
-void setFileDialogService(FileDialogService *service);
+FileService &files();
+void setFileService(FileService *service); // nullptr restores the real one
 
 } // namespace sd::services

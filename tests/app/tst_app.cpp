@@ -2,7 +2,6 @@
 #include "app/DMSystem.h"
 #include "app/DmData.h"
 #include "app/Startup.h"
-#include "app/SystemInfo.h"
 #include "schema/AccountSet.h"
 #include "schema/procedures/Procedures.h"
 #include "support/ScriptedDialogs.h"
@@ -192,7 +191,7 @@ private slots:
         bool ok = true;
         QVariant key = "S1";
         int freed = 0;
-        struct FakePick : PickDialog {
+        struct FakePick : sd::forms::PickDialog {
             QString &log;
             bool ok;
             QVariant key;
@@ -210,7 +209,7 @@ private slots:
                 return key;
             }
         };
-        SetPickDialogFactory([&](const QString &kind) -> std::unique_ptr<PickDialog> {
+        sd::forms::setPickDialogFactory([&](const QString &kind) -> std::unique_ptr<sd::forms::PickDialog> {
             log = kind + ":";
             return std::make_unique<FakePick>(log, ok, key, freed);
         });
@@ -237,7 +236,7 @@ private slots:
         QVERIFY(!dm.PickGoodsType(sys, "CLIENTID"));
         QVERIFY(!sys.isEditing());
         QCOMPARE(freed, 4);
-        SetPickDialogFactory({});
+        sd::forms::setPickDialogFactory({});
     }
 
     void isQueryEmptyKeepsTheDataSetOpen()
@@ -256,7 +255,7 @@ private slots:
         if (!sd::db::ProcedureRegistry::contains("STORELEDGER_BJ"))
             QSKIP("the stock-alarm procedure is not in the account server yet");
         OpenData d("sqlite");
-        SystemInfo.CurrentPeriod = d.dm.GetCurrentPeriod();
+        d.dm.session.setCurrentPeriod(d.dm.GetCurrentPeriod());
         QVERIFY(!d.dm.HasStockAlarm());
     }
 
@@ -286,19 +285,26 @@ private slots:
             QVERIFY(w->objectName() != QLatin1String("FrmMain"));
     }
 
-    void loginFillsSystemInfoAndShowsTheMainWindow()
+    void loginFillsTheSessionAndShowsTheMainWindow()
     {
         AccountSet acct("sqlite");
         sdtest::ScriptedMessageBoxes boxes;
         boxes.expect(QStringLiteral("确定要退出系统吗？"), QMessageBox::Yes);
-        QString period, panelPeriod, panelDate, panelUser;
+        QString period, panelPeriod, panelDate, panelUser, userId, company, address, fullName;
+        QDate loginDate;
         QTimer::singleShot(0, [&] {
             for (QWidget *w : QApplication::topLevelWidgets())
                 if (w->objectName() == QLatin1String("FrmMain") && w->isVisible()) {
                     panelUser = w->findChild<QLabel *>("Panel3")->text();
                     panelPeriod = w->findChild<QLabel *>("Panel9")->text();
                     panelDate = w->findChild<QLabel *>("Panel5")->text();
-                    period = SystemInfo.CurrentPeriod;
+                    const sd::forms::Session &s = DmData->session;
+                    period = s.currentPeriod();
+                    userId = s.userId;
+                    company = s.companyName;
+                    address = s.addressPhone;
+                    fullName = s.accountFullName;
+                    loginDate = s.loginDate;
                     w->close();
                 }
         });
@@ -311,11 +317,11 @@ private slots:
             return true;
         });
         QCOMPARE(rc, 0);
-        QCOMPARE(SystemInfo.UserID, QStringLiteral("0001"));
-        QCOMPARE(SystemInfo.CompanyName, QStringLiteral("测试公司"));
-        QCOMPARE(SystemInfo.AddressPhone, QStringLiteral("上海市 021-1234"));
-        QCOMPARE(SystemInfo.AccountFullName, QStringLiteral("测试公司全称"));
-        QCOMPARE(SystemInfo.LoginDate, QDate(2024, 5, 9));
+        QCOMPARE(userId, QStringLiteral("0001"));
+        QCOMPARE(company, QStringLiteral("测试公司"));
+        QCOMPARE(address, QStringLiteral("上海市 021-1234"));
+        QCOMPARE(fullName, QStringLiteral("测试公司全称"));
+        QCOMPARE(loginDate, QDate(2024, 5, 9));
         QCOMPARE(period.size(), 6);
         QCOMPARE(panelUser, QStringLiteral("系统管理员"));
         QCOMPARE(panelPeriod, QStringLiteral("会计期间：") + period.left(4) + "年" + period.mid(4) + "月");

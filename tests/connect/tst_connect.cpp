@@ -2,10 +2,11 @@
 #include "connect/AccountServer.h"
 #include "connect/FrmLogin.h"
 #include "connect/FrmServerName.h"
-#include "connect/HelpFiles.h"
+#include "services/Help.h"
 #include "connect/LinkSettings.h"
 #include "db/DataSet.h"
 #include "schema/AccountSet.h"
+#include "schema/BillKinds.h"
 #include "security/VeltroSecurity.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestDb.h"
@@ -629,8 +630,8 @@ private slots:
             QCOMPARE(c.scalar("select count(*) from HUOJIA").toInt(), 30);
             QCOMPARE(c.scalar("select count(distinct INF_COSTINGTYPEID) from GOODS").toInt(), 3);
             QCOMPARE(c.scalar("select STATUS from ACCINFO").toInt(), 1);
-            for (const char *t : {"STOREQTRKM", "STOREQTCKM", "STORECKDBM", "STORECKPDM", "STORECSHM"})
-                QVERIFY2(c.scalar(QStringLiteral("select count(*) from %1 where FLAGPOST = 1").arg(t)).toInt() > 0, t);
+            for (const sd::schema::BillKind &k : sd::schema::billKinds())
+                QVERIFY2(c.scalar(QStringLiteral("select count(*) from %1 where FLAGPOST = 1").arg(k.headerTable())).toInt() > 0, k.header);
         }
 
         // Attaching it a second time is refused, and nothing is listed twice.
@@ -645,18 +646,23 @@ private slots:
 
     void helpPages()
     {
-        // The help pages ship beside the program, named after the old help files.
-        QStringList opened;
-        setHelpOpener([&](const QString &path) { opened << path; });
+        // The help pages ship beside the program, named after the old help files; a missing
+        // page is said, not silently ignored.
+        struct Opener : sdtest::ScriptedFileDialogs {
+            QStringList opened;
+            bool openUrl(const QUrl &url) override { opened << url.toLocalFile(); return true; }
+        } files;
         Security sec;
         LoginWindow w(&sec);
         child<QPushButton>(&w, "BtnServerHelp")->click();
         TFrmServerName dlg;
         child<QPushButton>(&dlg, "Button1")->click();
-        setHelpOpener({});
         const QString bin = QCoreApplication::applicationDirPath();
-        QCOMPARE(opened, QStringList({QDir(bin).filePath("help/QLT6400HV.html"), QDir(bin).filePath("help/DIZOVORIHELP.html")}));
-        QVERIFY(!openHelp("MISSING.chm"));
+        QCOMPARE(files.opened, QStringList({QDir(bin).filePath("help/QLT6400HV.html"), QDir(bin).filePath("help/DIZOVORIHELP.html")}));
+        sdtest::ScriptedMessageBoxes boxes;
+        boxes.expect("找不到帮助文件：" + QDir::toNativeSeparators(sd::services::helpPath("MISSING.chm")));
+        QVERIFY(!sd::services::openHelp("MISSING.chm"));
+        QVERIFY(boxes.allShown());
     }
 
     void demoCheckBox()

@@ -2,7 +2,7 @@
 // one instance at a time, the status bar, the exit question.
 #include "support/AccountSetFixture.h"
 #include "mainwindow/MainWindowSetup.h"
-#include "masterdata/FormRoot.h"
+#include "forms/FormRoot.h"
 #include "security/VeltroSecurity.h"
 #include "services/Global.h"
 #include "support/ScriptedDialogs.h"
@@ -14,7 +14,8 @@
 #include <QtTest>
 
 using namespace sd::mainwindow;
-using sd::masterdata::AppContext;
+using namespace sd::forms;
+using sd::forms::Session;
 
 namespace {
 const QString kNoRight = "您无此操作权限，请对本用户进行授权";
@@ -26,7 +27,7 @@ class TstMainWindow : public QObject {
     Q_OBJECT
     std::unique_ptr<sdtest::AccountFixture> m_acc;
     std::unique_ptr<sd::security::TVeltroADOSecurity> m_security;
-    AppContext m_ctx;
+    sd::forms::Session m_ctx;
     WindowRegistry m_registry;
     QStringList m_made; // windows the dummy factories made
 
@@ -68,10 +69,10 @@ private slots:
         m_security->DatabaseConnection = db();
         m_security->ProgName = "QLT6400HV";
         m_security->LinkStr = db()->connectionString();
-        m_ctx = AppContext{};
+        m_ctx.userId.clear();
         m_ctx.connection = db();
         m_ctx.userName = "系统管理员";
-        m_ctx.currentPeriod = "200405";
+        m_ctx.setCurrentPeriod("200405");
         m_ctx.loginDate = QDate(2004, 5, 9);
         m_ctx.applySecurity = [this](QWidget *w) { m_security->ApplySecurity(w); };
         m_registry = WindowRegistry();
@@ -112,7 +113,7 @@ private slots:
         QCOMPARE(w->findChild<QLabel *>("Panel3")->text(), QString("系统管理员"));
         QCOMPARE(w->findChild<QLabel *>("Panel9")->text(), QString("会计期间：2004年05月"));
         QCOMPARE(w->findChild<QLabel *>("Panel5")->text(), QString("业务日期：2004年05月09日"));
-        m_ctx.currentPeriod = "200406";
+        m_ctx.setCurrentPeriod("200406");
         w->updatePeriodPanel();
         QCOMPARE(w->findChild<QLabel *>("Panel9")->text(), QString("会计期间：2004年06月"));
         QCOMPARE(TFrmAbout::buildDateText(QDateTime(QDate(2004, 5, 9), QTime(8, 5))), QString(" [2004050908:05]"));
@@ -212,7 +213,7 @@ private slots:
         QCOMPARE(w->findWindow("FormUNIT"), first);
         // After closing, a fresh instance.
         QPointer<QWidget> gone = first;
-        static_cast<sd::masterdata::TFormRoot *>(first)->closeWindow();
+        static_cast<sd::forms::TFormRoot *>(first)->closeWindow();
         QTRY_VERIFY(!gone);
         QCOMPARE(subWindows(*w), 0);
         w->item("N24")->trigger();
@@ -242,9 +243,11 @@ private slots:
     void helpAndExit()
     {
         sdtest::ScriptedMessageBoxes boxes;
-        QList<QUrl> opened;
-        auto saved = TFrmMain::urlOpener();
-        TFrmMain::urlOpener() = [&](const QUrl &u) { opened << u; return true; };
+        struct Opener : sdtest::ScriptedFileDialogs {
+            QList<QUrl> opened;
+            bool openUrl(const QUrl &url) override { opened << url; return true; }
+        } files;
+        QList<QUrl> &opened = files.opened;
         auto w = mainWindow("0001");
         w->item("N38")->trigger();
         w->item("N52")->trigger();
@@ -258,7 +261,6 @@ private slots:
             boxes.expect("找不到帮助文件：" + QDir::toNativeSeparators(TFrmMain::helpFilePath()));
             w->item("N64")->trigger();
         }
-        TFrmMain::urlOpener() = saved;
 
         boxes.expect("确定要退出系统吗？", QMessageBox::No);
         QVERIFY(!w->close());

@@ -1,13 +1,14 @@
 // Key generators, four-digit codes, path codes and the tree maintenance.
 #include "support/AccountSetFixture.h"
 #include "masterdata/CategoryTree.h"
-#include "masterdata/Keys.h"
+#include "forms/Keys.h"
 #include "services/DBOperation.h"
 #include "services/Global.h"
 #include "support/ScriptedDialogs.h"
 #include <QtTest>
 
 using namespace sd::masterdata;
+using namespace sd::forms;
 using sd::db::DataSet;
 
 class TstKeysTrees : public QObject {

@@ -17,6 +17,7 @@
 #include <QtTest>
 
 using namespace sd::masterdata;
+using namespace sd::forms;
 using sd::db::DataSetState;
 
 namespace {
@@ -37,7 +38,7 @@ void click(TFormSingleTable &w, const char *name)
 class TstSingleTable : public QObject {
     Q_OBJECT
     std::unique_ptr<sdtest::AccountFixture> m_acc;
-    AppContext m_ctx;
+    sd::forms::Session m_ctx;
     QStringList m_secured;
     int m_lookupRefreshes = 0;
 
@@ -62,7 +63,6 @@ private slots:
         m_acc = std::make_unique<sdtest::AccountFixture>(engine);
         m_secured.clear();
         m_lookupRefreshes = 0;
-        m_ctx = AppContext{};
         m_ctx.connection = db();
         m_ctx.userId = "0001";
         m_ctx.applySecurity = [this](QWidget *w) { m_secured << w->objectName(); };

@@ -9,20 +9,6 @@ namespace sdtest {
 
 using sd::db::Connection;
 
-QVariant ProcResult::value(const QString &name) const
-{
-    for (auto it = out.constBegin(); it != out.constEnd(); ++it)
-        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
-            return it.value();
-    return QVariant();
-}
-
-int ProcResult::flag() const
-{
-    const QVariant a = value(QStringLiteral("@flagreturn00"));
-    return a.isValid() ? a.toInt() : value(QStringLiteral("@flagreturn")).toInt();
-}
-
 Account::Account(const QString &engine) : Account(engine, Options()) {}
 
 Account::Account(const QString &engine, const Options &o) : m_db(engine)
@@ -50,25 +36,7 @@ Account::~Account()
 
 ProcResult Account::callOn(Connection &c, const QString &name, const QVariantMap &params)
 {
-    sd::db::StoredProc p(&c);
-    p.setProcedureName(name);
-    for (auto it = params.constBegin(); it != params.constEnd(); ++it)
-        p.setParam(it.key(), it.value());
-    p.execProc();
-    ProcResult r;
-    r.out = p.outputs();
-    sd::db::DataSet *ds = p.result();
-    if (ds->isOpen()) {
-        for (int i = 0; i < ds->fieldCount(); ++i)
-            r.columns << ds->field(i).name;
-        for (int row = 0; row < ds->recordCount(); ++row) {
-            QVariantList values;
-            for (int i = 0; i < ds->fieldCount(); ++i)
-                values << ds->valueAt(row, i);
-            r.rows << values;
-        }
-    }
-    return r;
+    return sd::schema::callProcedure(c, name, params);
 }
 
 ProcResult Account::call(const QString &name, const QVariantMap &params)
@@ -104,58 +72,34 @@ void Account::addCategory(const QString &lcode, const QString &name, const QStri
                     {{QStringLiteral("L"), lcode}, {QStringLiteral("N"), name}, {QStringLiteral("P"), parent}});
 }
 
-QString Account::headerOf(const QString &typeCode)
+const sd::schema::BillKind &Account::kind(const QString &typeCode)
 {
-    if (typeCode == QLatin1String("QR")) return QStringLiteral("STOREQTRKM");
-    if (typeCode == QLatin1String("QC")) return QStringLiteral("STOREQTCKM");
-    if (typeCode == QLatin1String("DB")) return QStringLiteral("STORECKDBM");
-    if (typeCode == QLatin1String("PD")) return QStringLiteral("STORECKPDM");
-    return QStringLiteral("STORECSHM");
-}
-
-QString Account::linesOf(const QString &typeCode)
-{
-    QString h = headerOf(typeCode);
-    h.chop(1);
-    return h + QLatin1Char('D');
+    const sd::schema::BillKind *k = sd::schema::billKindByCode(typeCode);
+    if (!k)
+        throw std::invalid_argument("no such bill type code: " + typeCode.toStdString());
+    return *k;
 }
 
 QString Account::makeBill(const QString &typeCode, const QList<BillLine> &lines, const QString &period, const QString &date)
 {
-    const QString header = headerOf(typeCode), detail = linesOf(typeCode);
-    const QString p = period.isEmpty() ? m_conn->scalar(QStringLiteral("SELECT optionvalue FROM ACCOPTIONS WHERE optionname = 'YYYYMM'")).toString()
-                                       : period;
-    m_conn->beginTrans();
-    const QString billId = call(QStringLiteral("GETKEYVALUE"), {{QStringLiteral("@TABLENAME"), header}}).value(QStringLiteral("@R_KEYVALUE")).toString();
-    const QString no = call(QStringLiteral("GET_BILL_NO"), {{QStringLiteral("@Table"), header}, {QStringLiteral("@sysdate"), date},
-                                                          {QStringLiteral("@INOUTFlag"), typeCode}})
-                           .value(QStringLiteral("@bill_no_selfd")).toString();
-    m_conn->execute(QStringLiteral("INSERT INTO %1 (BILLID, CODE, BILLDATE, YYYYMM, MAKEMAN) VALUES (:B, :C, :D, :P, '测试员')").arg(header),
-                    {{QStringLiteral("B"), billId}, {QStringLiteral("C"), no}, {QStringLiteral("D"), date}, {QStringLiteral("P"), p}});
-    for (const BillLine &l : lines) {
-        const QString item = call(QStringLiteral("GETKEYVALUE"), {{QStringLiteral("@TABLENAME"), detail}}).value(QStringLiteral("@R_KEYVALUE")).toString();
-        m_conn->execute(QStringLiteral("INSERT INTO %1 (BILLID, ITEMNO, GOODSID, STOREID, HUOJIAID, QUANTITY, PRICE, INSTOREID, INHUOJIAID) "
-                                       "VALUES (:B, :I, :G, :S, :H, :Q, :PR, :IS, :IH)").arg(detail),
-                        {{QStringLiteral("B"), billId}, {QStringLiteral("I"), item},
-                         {QStringLiteral("G"), l.goods.isEmpty() ? QVariant() : QVariant(l.goods)},
-                         {QStringLiteral("S"), l.store.isEmpty() ? QVariant() : QVariant(l.store)},
-                         {QStringLiteral("H"), l.shelf.isEmpty() ? QVariant() : QVariant(l.shelf)},
-                         {QStringLiteral("Q"), l.qty}, {QStringLiteral("PR"), l.price},
-                         {QStringLiteral("IS"), l.inStore.isEmpty() ? QVariant() : QVariant(l.inStore)},
-                         {QStringLiteral("IH"), l.inShelf.isEmpty() ? QVariant() : QVariant(l.inShelf)}});
-    }
-    m_conn->commit();
-    return billId;
+    sd::schema::BillHeader h;
+    h.date = date;
+    h.period = period;
+    h.maker = QStringLiteral("测试员");
+    const BillResult r = sd::schema::BillWriter(*m_conn, kind(typeCode)).write(h, lines);
+    if (!r.ok)
+        throw sd::db::DbError(sd::db::ErrorKind::Other, r.reason());
+    return r.billId;
 }
 
-ProcResult Account::tally(const QString &typeCode, const QString &billId)
+BillResult Account::tally(const QString &typeCode, const QString &billId)
 {
-    return call(QStringLiteral("STORE_Tally"), {{QStringLiteral("@BILLID"), billId}, {QStringLiteral("@TABLENAME"), headerOf(typeCode)}});
+    return sd::schema::BillWriter(*m_conn, kind(typeCode)).tally(billId);
 }
 
-ProcResult Account::untally(const QString &typeCode, const QString &billId)
+BillResult Account::untally(const QString &typeCode, const QString &billId)
 {
-    return call(QStringLiteral("STORE_Tally_DEL"), {{QStringLiteral("@BILLID"), billId}, {QStringLiteral("@TABLENAME"), headerOf(typeCode)}});
+    return sd::schema::BillWriter(*m_conn, kind(typeCode)).untally(billId);
 }
 
 double Account::qty(const QString &store, const QString &shelf, const QString &goods)

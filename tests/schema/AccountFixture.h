@@ -2,6 +2,7 @@
 #include "support/TestDb.h"
 #include "db/Connection.h"
 #include "db/StoredProc.h"
+#include "schema/BillWriter.h"
 #include <QHash>
 #include <QVariantMap>
 #include <memory>
@@ -10,26 +11,15 @@
 // bills the way the client does (keys and numbers from the server procedures).
 namespace sdtest {
 
-struct ProcResult {
-    QVariantMap out;                 // output parameters, keys as the procedure names them
-    QStringList columns;
-    QList<QVariantList> rows;
-    QVariant value(const QString &name) const;
-    int flag() const;                // @flagreturn00 or @flagreturn
-    QString reason() const { return value(QStringLiteral("@RETURNSTRING00")).toString(); }
-};
-
-struct BillLine {
-    QString goods, store, shelf;
-    double qty = 0, price = 0;
-    QString inStore, inShelf;
-};
+using sd::schema::BillLine;
+using sd::schema::BillResult;
+using sd::schema::ProcResult;
 
 // A bill line; a transfer line names its destination store and shelf.
 inline BillLine line(const QString &goods, const QString &store, const QString &shelf, double qty, double price = 0,
                      const QString &inStore = QString(), const QString &inShelf = QString())
 {
-    return BillLine{goods, store, shelf, qty, price, inStore, inShelf};
+    return BillLine{goods, store, shelf, qty, price, inStore, inShelf, QString()};
 }
 
 class Account {
@@ -62,10 +52,11 @@ public:
     // Saves a bill (header and lines) as the bill window would; returns its BILLID.
     QString makeBill(const QString &typeCode, const QList<BillLine> &lines, const QString &period = QString(),
                      const QString &date = QStringLiteral("2024-01-15"));
-    static QString headerOf(const QString &typeCode);
-    static QString linesOf(const QString &typeCode);
-    ProcResult tally(const QString &typeCode, const QString &billId);
-    ProcResult untally(const QString &typeCode, const QString &billId);
+    static const sd::schema::BillKind &kind(const QString &typeCode);
+    static QString headerOf(const QString &typeCode) { return kind(typeCode).headerTable(); }
+    static QString linesOf(const QString &typeCode) { return kind(typeCode).linesTable(); }
+    BillResult tally(const QString &typeCode, const QString &billId);
+    BillResult untally(const QString &typeCode, const QString &billId);
 
     double qty(const QString &store, const QString &shelf, const QString &goods);
     double amount(const QString &store, const QString &shelf, const QString &goods);

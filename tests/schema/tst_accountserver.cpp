@@ -3,6 +3,7 @@
 #include "AccountFixture.h"
 #include "codec/CipherString.h"
 #include "schema/AccountSet.h"
+#include "schema/BillWriter.h"
 #include "schema/procedures/Procedures.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -52,6 +53,15 @@ void basicMasterData(Account &a)
     a.addGoods(QStringLiteral("G2"), QStringLiteral("螺母"));
 }
 
+// A bill header of a date (and a given key).
+sd::schema::BillHeader dated(const QString &date, const QString &billId = QString())
+{
+    sd::schema::BillHeader h;
+    h.date = date;
+    h.billId = billId;
+    return h;
+}
+
 } // namespace
 
 class TestAccountServer : public QObject {
@@ -70,6 +80,9 @@ private slots:
     void perStoreAndAllStoreCosting();
     void transferAndStocktaking();
     void untallyRestoresAndRefuses();
+    void billKindsMatchTheSchema();
+    void billWriterRoundTrip();
+    void billWriterFailures();
     void sameBillTalliedTwiceAtOnce();
     void twoIssuesRaceForTheLastUnits();
     void currentStockProcedures();
@@ -485,6 +498,162 @@ void TestAccountServer::untallyRestoresAndRefuses()
     QCOMPARE(r.flag(), 0);
     QVERIFY2(r.reason().contains(QStringLiteral("货品螺丝钉")) || r.reason().contains(QStringLiteral("货品螺母")), qPrintable(r.reason()));
     QCOMPARE(a.fingerprint(), mid);
+}
+
+// Every bill kind is found by each of its keys, and its tables, BILLTYPE, number code and views
+// are those of the account set: a bill written through the writer shows in its kind's views.
+void TestAccountServer::billKindsMatchTheSchema()
+{
+    QFETCH_GLOBAL(QString, engine);
+    Account a(engine);
+    basicMasterData(a);
+    Connection &c = a.db();
+    for (const sd::schema::BillKind &k : sd::schema::billKinds()) {
+        const QByteArray tag = k.code;
+        QVERIFY2(sd::schema::billKindByCode(k.typeCode().toLower() + QLatin1Char(' ')) == &k, tag);
+        QVERIFY2(sd::schema::billKindByBillType(k.billType) == &k, tag);
+        QVERIFY2(sd::schema::billKindByHeader(QStringLiteral(" dbo.") + k.headerTable().toLower()) == &k, tag);
+        QVERIFY2(sd::schema::billKindByWindow(k.windowName().toUpper()) == &k, tag);
+
+        const sd::schema::BillResult w = sd::schema::BillWriter(c, k).write(
+            dated(QStringLiteral("2024-01-10")),
+            {line(QStringLiteral("G1"), QStringLiteral("01"), QStringLiteral("H1"), 2, 1, QStringLiteral("02"), QStringLiteral("H1"))});
+        QVERIFY2(w.ok, qPrintable(w.reason()));
+        QVERIFY2(w.code.startsWith(k.typeCode() + QStringLiteral("-2024-01-")), qPrintable(w.code));
+        const QVariantMap b{{QStringLiteral("B"), w.billId}};
+        QCOMPARE(c.scalar(QStringLiteral("SELECT BILLTYPE FROM %1 WHERE BILLID = :B").arg(k.headerTable()), b).toInt(), k.billType);
+        QCOMPARE(c.scalar(QStringLiteral("SELECT TABLENAME FROM billname WHERE BILLFLAG = :F AND BILLTYPEID = :T"),
+                          {{QStringLiteral("F"), k.typeCode()}, {QStringLiteral("T"), k.billType}}).toString(), k.headerTable());
+        QCOMPARE(c.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE BILLID = :B").arg(QLatin1String(k.priceColumn), k.linesTable()), b)
+                     .isValid(), true);
+        for (const char *view : {k.queryView, k.goodsView}) {
+            if (!*view)
+                continue;
+            QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE BILLID = :B AND BILLTYPE = :T").arg(QLatin1String(view)),
+                              {{QStringLiteral("B"), w.billId}, {QStringLiteral("T"), k.billType}}).toInt(), 1);
+        }
+    }
+}
+
+// Write, tally and untally without a window: the header and lines as saved, the operator in
+// POSTMAN after each success, the stock back to where it was after the untally.
+void TestAccountServer::billWriterRoundTrip()
+{
+    QFETCH_GLOBAL(QString, engine);
+    Account::Options o;
+    o.allowNegative = false;
+    Account a(engine, o);
+    basicMasterData(a);
+    Connection &c = a.db();
+    sd::schema::BillWriter writer(c, *sd::schema::billKindByCode(QStringLiteral("QR")));
+    sd::schema::BillHeader h;
+    h.date = QStringLiteral("2024-01-20");
+    h.maker = QStringLiteral("张三");
+    h.vendorId = QStringLiteral("V1");
+    h.memo = QStringLiteral("到货");
+    const sd::schema::BillResult w = writer.write(h, {line(QStringLiteral("G1"), QStringLiteral("01"), QStringLiteral("H1"), 4, 2.5),
+                                                      line(QStringLiteral("G2"), QStringLiteral("01"), QStringLiteral("H2"), 2, 3)});
+    QVERIFY2(w.ok, qPrintable(w.reason()));
+    QCOMPARE(w.code, QStringLiteral("QR-2024-01-0001"));
+    QCOMPARE(w.billId.size(), 8);
+    const QVariantMap b{{QStringLiteral("B"), w.billId}};
+    QSqlQuery q = c.exec(QStringLiteral("SELECT CODE, BILLDATE, YYYYMM, MAKEMAN, VENDORID, CLIENTID, MEMO, FLAGPOST, POSTMAN "
+                                        "FROM STOREQTRKM WHERE BILLID = :B"), b);
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), w.code);
+    QCOMPARE(q.value(1).toDate(), QDate(2024, 1, 20));
+    QCOMPARE(q.value(2).toString(), QStringLiteral("202401"));
+    QCOMPARE(q.value(3).toString(), QStringLiteral("张三"));
+    QCOMPARE(q.value(4).toString(), QStringLiteral("V1"));
+    QVERIFY(q.value(5).isNull());
+    QCOMPARE(q.value(6).toString(), QStringLiteral("到货"));
+    QCOMPARE(q.value(7).toInt(), 0);
+    QVERIFY(q.value(8).isNull());
+    q.finish();
+    QCOMPARE(c.scalar(QStringLiteral("SELECT count(DISTINCT ITEMNO) FROM STOREQTRKD WHERE BILLID = :B"), b).toInt(), 2);
+
+    const QString before = a.fingerprint(false);
+    const sd::schema::BillResult t = writer.tally(w.billId, QStringLiteral("李四"));
+    QVERIFY2(t.ok, qPrintable(t.reason()));
+    QCOMPARE(t.flag(), 2);
+    QCOMPARE(c.scalar(QStringLiteral("SELECT FLAGPOST FROM STOREQTRKM WHERE BILLID = :B"), b).toInt(), 1);
+    QCOMPARE(c.scalar(QStringLiteral("SELECT POSTMAN FROM STOREQTRKM WHERE BILLID = :B"), b).toString(), QStringLiteral("李四"));
+    QCOMPARE(a.qty(QStringLiteral("01"), QStringLiteral("H1"), QStringLiteral("G1")), 4.0);
+
+    const sd::schema::BillResult again = writer.tally(w.billId, QStringLiteral("赵六"));
+    QVERIFY(!again.ok);
+    QCOMPARE(again.flag(), 1);
+    QCOMPARE(c.scalar(QStringLiteral("SELECT POSTMAN FROM STOREQTRKM WHERE BILLID = :B"), b).toString(), QStringLiteral("李四"));
+
+    const sd::schema::BillResult u = writer.untally(w.billId, QStringLiteral("王五"));
+    QVERIFY2(u.ok, qPrintable(u.reason()));
+    QCOMPARE(a.fingerprint(false), before);
+    QCOMPARE(c.scalar(QStringLiteral("SELECT POSTMAN FROM STOREQTRKM WHERE BILLID = :B"), b).toString(), QStringLiteral("王五"));
+    QCOMPARE(writer.untally(w.billId).flag(), 1);
+}
+
+// A refused tally comes back as a typed refusal with the procedure's reason and changes
+// nothing; a failed call or write comes back as a failure, and a failed write leaves no trace,
+// not even a used bill number, also inside the caller's transaction.
+void TestAccountServer::billWriterFailures()
+{
+    QFETCH_GLOBAL(QString, engine);
+    Account::Options o;
+    o.allowNegative = false;
+    Account a(engine, o);
+    basicMasterData(a);
+    Connection &c = a.db();
+    const sd::schema::BillKind &inbound = *sd::schema::billKindByCode(QStringLiteral("QR"));
+
+    const sd::schema::BillResult out = sd::schema::BillWriter(c, *sd::schema::billKindByCode(QStringLiteral("QC")))
+                                           .write(dated(QStringLiteral("2024-01-05")),
+                                                  {line(QStringLiteral("G1"), QStringLiteral("01"), QStringLiteral("H1"), 1)});
+    QVERIFY2(out.ok, qPrintable(out.reason()));
+    const QString before = a.fingerprint();
+    const sd::schema::BillResult refused = sd::schema::BillWriter(c, *sd::schema::billKindByCode(QStringLiteral("QC")))
+                                               .tally(out.billId, QStringLiteral("李四"));
+    QVERIFY(!refused.ok);
+    QVERIFY(refused.called);
+    QCOMPARE(refused.flag(), 0);
+    QVERIFY2(refused.reason().contains(QStringLiteral("货品螺丝钉库存不足")), qPrintable(refused.reason()));
+    QCOMPARE(a.fingerprint(), before);
+    QVERIFY(c.scalar(QStringLiteral("SELECT POSTMAN FROM STOREQTCKM WHERE BILLID = :B"), {{QStringLiteral("B"), out.billId}}).isNull());
+
+    // The call itself fails: the connection is not open.
+    Connection closed(a.connectionString());
+    const sd::schema::BillResult failed = sd::schema::BillWriter(closed, inbound).tally(out.billId);
+    QVERIFY(!failed.ok);
+    QVERIFY(!failed.called);
+    QCOMPARE(failed.flag(), sd::schema::kCallFailed);
+    QVERIFY(!failed.reason().isEmpty());
+
+    // A write failing on its second line (a line key used twice) takes back its header, its
+    // first line and its bill number.
+    const QList<BillLine> clash{BillLine{QStringLiteral("G1"), QStringLiteral("01"), QStringLiteral("H1"), 1, 1, {}, {}, QStringLiteral("L1")},
+                                BillLine{QStringLiteral("G2"), QStringLiteral("01"), QStringLiteral("H1"), 1, 1, {}, {}, QStringLiteral("L1")}};
+    const sd::schema::BillResult broken = sd::schema::BillWriter(c, inbound).write(dated(QStringLiteral("2024-01-06"), QStringLiteral("X1")), clash);
+    QVERIFY(!broken.ok);
+    QCOMPARE(broken.flag(), sd::schema::kCallFailed);
+    QVERIFY(!broken.reason().isEmpty());
+    QVERIFY(!c.inTransaction());
+    QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM STOREQTRKM WHERE BILLID = 'X1'")).toInt(), 0);
+    QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM STOREQTRKD")).toInt(), 0);
+
+    // Inside the caller's transaction: the failed write is undone alone, the caller's own work
+    // and a later write stay, and nothing is committed before the caller commits.
+    QVERIFY(c.beginTrans());
+    a.addStore(QStringLiteral("03"));
+    QVERIFY(!sd::schema::BillWriter(c, inbound).write(dated(QStringLiteral("2024-01-06"), QStringLiteral("X2")), clash).ok);
+    QVERIFY(c.inTransaction());
+    const sd::schema::BillResult inside = sd::schema::BillWriter(c, inbound).write(
+        dated(QStringLiteral("2024-01-07")), {line(QStringLiteral("G1"), QStringLiteral("01"), QStringLiteral("H1"), 1, 1)});
+    QVERIFY2(inside.ok, qPrintable(inside.reason()));
+    QVERIFY(c.inTransaction());
+    QVERIFY(c.commit());
+    QCOMPARE(inside.code, QStringLiteral("QR-2024-01-0001"));
+    QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM STORE WHERE STOREID = '03'")).toInt(), 1);
+    QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM STOREQTRKM")).toInt(), 1);
+    QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM STOREQTRKD")).toInt(), 1);
 }
 
 void TestAccountServer::sameBillTalliedTwiceAtOnce()

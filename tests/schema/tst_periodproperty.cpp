@@ -111,7 +111,7 @@ void TestPeriodProperty::balancesEqualJournal()
             l.goods = pick(goods);
             l.store = pick(stores);
             l.shelf = pick(shelves);
-            l.qty = quantity();
+            l.quantity = quantity();
             if (type == QLatin1String("QR") || type == QLatin1String("CS"))
                 l.price = price();
             else if (type == QLatin1String("PD"))

@@ -71,7 +71,7 @@ void TestStockProperty::balancesEqualJournal()
                 l.goods = pick(goods);
                 l.store = pick(stores);
                 l.shelf = pick(shelves);
-                l.qty = quantity();
+                l.quantity = quantity();
                 if (b.type == QLatin1String("QR"))
                     l.price = price();
                 else if (b.type == QLatin1String("PD"))

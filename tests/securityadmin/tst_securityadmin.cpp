@@ -13,12 +13,13 @@
 #include <QtTest>
 
 using namespace sd::securityadmin;
-using sd::masterdata::AppContext;
+using namespace sd::forms;
+using sd::forms::Session;
 
 class TstSecurityAdmin : public QObject {
     Q_OBJECT
     std::unique_ptr<sdtest::AccountFixture> m_acc;
-    AppContext m_ctx;
+    sd::forms::Session m_ctx;
 
     sd::db::Connection *db() { return m_acc->db(); }
     int granted(const QString &user, const QString &kind)
@@ -46,7 +47,6 @@ private slots:
     {
         QFETCH_GLOBAL(QString, engine);
         m_acc = std::make_unique<sdtest::AccountFixture>(engine);
-        m_ctx = AppContext{};
         m_ctx.connection = db();
         m_ctx.userId = "0001";
         // A few edit and print functions of a bill window besides the main-menu rows.

@@ -53,10 +53,10 @@ private:
 };
 
 // Answers the file dialogs from a script of file names ("" = cancelled).
-class ScriptedFileDialogs : public sd::services::FileDialogService {
+class ScriptedFileDialogs : public sd::services::FileService {
 public:
-    ScriptedFileDialogs() { sd::services::setFileDialogService(this); }
-    ~ScriptedFileDialogs() override { sd::services::setFileDialogService(nullptr); }
+    ScriptedFileDialogs() { sd::services::setFileService(this); }
+    ~ScriptedFileDialogs() override { sd::services::setFileService(nullptr); }
     QStringList answers;
     QStringList proposed; // what the program proposed each time
     QString getSaveFileName(QWidget *, const QString &, const QString &p, const QString &) override

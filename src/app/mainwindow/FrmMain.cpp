@@ -1,6 +1,9 @@
 #include "FrmMain.h"
 #include "db/Connection.h"
+#include "schema/BillKinds.h"
+#include "services/DialogService.h"
 #include "services/Global.h"
+#include "services/Help.h"
 #include <QAction>
 #include <QApplication>
 #include <QSqlQuery>
@@ -59,7 +62,7 @@ const Opens kWindowItems[] = {
     {"N30", "formAREA"}, {"N13", "FormGoodsType"}, {"N24", "FormUNIT"},
     {"N54", "FormRuKuType"}, {"N58", "FormChuKuType"}, {"N11", "FormHUOJIA"}, {"N16", "FormSTOREHUOJIA"},
     {"N35", "FormBUMEN"}, {"N39", "FormEMPTYPE"}, {"N34", "FormEMPLOY"},
-    {"N97", "FormUSERSSecurity"}, {"N22", "FormCSHBILL"}, {"N94", "FORMQLTSET"},
+    {"N97", "FormUSERSSecurity"}, {"N94", "FORMQLTSET"},
     {"N92", "FormUpgradeDB"}, {"N12", "FormDatainto"}, {"N2", "FrmSTORE_Calculate_Aprice"},
     {"N88", "FrmYueJie"}, {"N89", "FrmYueJieDEL"}, {"N95", "FORMFunction00"},
 };
@@ -71,16 +74,10 @@ QIcon glyph(QStyle::StandardPixmap p)
 
 } // namespace
 
-std::function<bool(const QUrl &)> &TFrmMain::urlOpener()
-{
-    static std::function<bool(const QUrl &)> opener = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
-    return opener;
-}
-
 QString TFrmMain::helpFilePath()
 {
     // The help pages ship as HTML under help/, named after the old help files.
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("help/QLT6400HV.html"));
+    return services::helpPath(QStringLiteral("QLT6400HV.chm"));
 }
 
 QString TFrmMain::websiteAddress()
@@ -93,7 +90,7 @@ QString TFrmMain::supportMailAddress()
     return QStringLiteral("support@stockdesk.example.com");
 }
 
-TFrmMain::TFrmMain(masterdata::AppContext *context, const WindowRegistry *registry, QWidget *parent)
+TFrmMain::TFrmMain(forms::Session *context, const WindowRegistry *registry, QWidget *parent)
     : QMainWindow(parent), m_ctx(context), m_registry(registry)
 {
     setObjectName(QStringLiteral("FrmMain"));
@@ -104,6 +101,16 @@ TFrmMain::TFrmMain(masterdata::AppContext *context, const WindowRegistry *regist
     buildMenu();
     buildStartPage();
     buildStatusBar();
+    // The period panel follows month-end and account start the moment the session announces
+    // the new period; families open each other's windows through this window.
+    if (m_ctx)
+        connect(m_ctx, &forms::Session::periodChanged, this, &TFrmMain::updatePeriodPanel);
+    forms::setWindowOpener([this](const QString &name) { return openWindow(name); });
+}
+
+TFrmMain::~TFrmMain()
+{
+    forms::setWindowOpener({});
 }
 
 QAction *TFrmMain::item(const QString &name) const
@@ -152,10 +159,9 @@ void TFrmMain::buildMenu()
 
     // 填制业务单据
     QMenu *bills = topMenu("MenuBills", QStringLiteral("【填制业务单据 】"));
-    addItem(bills, "N53", QStringLiteral("入库单"), [this] { billCommand("N53", "FormQTRKBILL"); });
-    addItem(bills, "N55", QStringLiteral("出库单"), [this] { billCommand("N55", "FormQTCKBILL"); });
-    addItem(bills, "N61", QStringLiteral("仓库调拨单"), [this] { billCommand("N61", "FormCKDBBILL"); });
-    addItem(bills, "N41", QStringLiteral("仓库盘点单"), [this] { billCommand("N41", "FormCKPDBILL"); });
+    for (const schema::BillKind &k : schema::billKinds())
+        if (k.needsStartedAccount)
+            addItem(bills, k.menuItem, k.captionText(), [this, &k] { billCommand(k.menuItemName(), k.windowName()); });
 
     // 业务单据查询
     QMenu *queries = topMenu("MenuQueries", QStringLiteral("【业务单据查询 】"));
@@ -235,7 +241,8 @@ void TFrmMain::buildMenu()
     QAction *sep = system->addSeparator();
     sep->setObjectName(QStringLiteral("N6"));
     m_items.insert(QStringLiteral("N6"), sep);
-    addItem(system, "N22", QStringLiteral("库存初始化"), opens("N22"));
+    const schema::BillKind &initialStock = *schema::billKindByCode(QStringLiteral("CS"));
+    addItem(system, initialStock.menuItem, initialStock.captionText(), [this, &initialStock] { openWindow(initialStock.windowName()); });
     addItem(system, "N94", QStringLiteral("帐套选项"), opens("N94"));
     addItem(system, "N93", QStringLiteral("启用帐套"), [this] { startAccountCommand(); });
     QMenu *accounts = addMenu(system, "N90", QStringLiteral("帐套管理"));
@@ -288,24 +295,24 @@ void TFrmMain::buildStartPage()
     image->adjustSize();
     image->lower();
 
+    // One button per everyday bill kind; it shares the kind's menu command and its gates.
     struct Button {
         const char *name;
-        const char *caption;
-        const char *item;
-        const char *window;
+        const char *kind;
         QPoint pos;
         QStyle::StandardPixmap icon;
     };
     const Button buttons[] = {
-        {"SpeedButton8", "入库单", "N53", "FormQTRKBILL", {191, 114}, QStyle::SP_ArrowDown},
-        {"SpeedButton6", "出库单", "N55", "FormQTCKBILL", {494, 113}, QStyle::SP_ArrowUp},
-        {"SpeedButton7", "仓库调拨单", "N61", "FormCKDBBILL", {190, 337}, QStyle::SP_BrowserReload},
-        {"SpeedButton1", "仓库盘点单", "N41", "FormCKPDBILL", {495, 334}, QStyle::SP_FileDialogDetailedView},
+        {"SpeedButton8", "QR", {191, 114}, QStyle::SP_ArrowDown},
+        {"SpeedButton6", "QC", {494, 113}, QStyle::SP_ArrowUp},
+        {"SpeedButton7", "DB", {190, 337}, QStyle::SP_BrowserReload},
+        {"SpeedButton1", "PD", {495, 334}, QStyle::SP_FileDialogDetailedView},
     };
     for (const Button &b : buttons) {
+        const schema::BillKind &kind = *schema::billKindByCode(QLatin1String(b.kind));
         auto *button = new QToolButton(m_mdi->viewport());
         button->setObjectName(QLatin1String(b.name));
-        button->setText(QString::fromUtf8(b.caption));
+        button->setText(kind.captionText());
         button->setIcon(glyph(b.icon));
         button->setIconSize(QSize(40, 40));
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -314,7 +321,7 @@ void TFrmMain::buildStartPage()
         button->setGeometry(QRect(b.pos, QSize(100, 83)));
         button->setStyleSheet(QStringLiteral("QToolButton { color: white; font-size: 11pt; }"
                                              "QToolButton:hover { background: rgba(255,255,255,60); }"));
-        const QString item = QLatin1String(b.item), window = QLatin1String(b.window);
+        const QString item = kind.menuItemName(), window = kind.windowName();
         connect(button, &QToolButton::clicked, this, [this, item, window] { billCommand(item, window); });
         m_buttons.insert(button->objectName(), button);
         button->lower();
@@ -388,7 +395,7 @@ QString TFrmMain::businessDatePanelText(const QDate &date)
 void TFrmMain::updatePeriodPanel()
 {
     if (m_ctx)
-        m_panels[7]->setText(periodPanelText(m_ctx->currentPeriod));
+        m_panels[7]->setText(periodPanelText(m_ctx->currentPeriod()));
 }
 
 void TFrmMain::showEvent(QShowEvent *event)
@@ -527,17 +534,12 @@ void TFrmMain::startAccountCommand()
 
 void TFrmMain::helpCommand()
 {
-    const QString path = helpFilePath();
-    if (!QFileInfo::exists(path)) {
-        Dialog().ShowWarning(QStringLiteral("找不到帮助文件：") + QDir::toNativeSeparators(path));
-        return;
-    }
-    openUrl(QUrl::fromLocalFile(path));
+    services::openHelp(QStringLiteral("QLT6400HV.chm"));
 }
 
 void TFrmMain::openUrl(const QUrl &url)
 {
-    if (!urlOpener()(url))
+    if (!services::files().openUrl(url))
         Dialog().ShowWarning(QStringLiteral("不能打开：") + url.toString());
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "WindowRegistry.h"
-#include "masterdata/AppContext.h"
+#include "forms/WindowRegistry.h"
+#include "forms/Session.h"
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
@@ -15,6 +15,9 @@ class QToolButton;
 
 namespace sd::mainwindow {
 
+using forms::WindowKind;
+using forms::WindowRegistry;
+
 // The warning shown by a command whose window is not in the program yet.
 QString notAvailableText();
 
@@ -25,9 +28,10 @@ QString notAvailableText();
 class TFrmMain : public QMainWindow {
     Q_OBJECT
 public:
-    TFrmMain(masterdata::AppContext *context, const WindowRegistry *registry, QWidget *parent = nullptr);
+    TFrmMain(forms::Session *context, const WindowRegistry *registry, QWidget *parent = nullptr);
+    ~TFrmMain() override;
 
-    masterdata::AppContext *context() const { return m_ctx; }
+    forms::Session *context() const { return m_ctx; }
     QMdiArea *mdiArea() const { return m_mdi; }
     QAction *item(const QString &name) const; // a menu item by its object name
 
@@ -48,7 +52,6 @@ public:
     static QString businessDatePanelText(const QDate &date);
 
     // Where help, website and mail are opened; tests replace it.
-    static std::function<bool(const QUrl &)> &urlOpener();
     static QString helpFilePath();
     static QString websiteAddress();
     static QString supportMailAddress();
@@ -81,7 +84,7 @@ private:
     void helpCommand();
     void openUrl(const QUrl &url);
 
-    masterdata::AppContext *m_ctx;
+    forms::Session *m_ctx;
     const WindowRegistry *m_registry;
     QMdiArea *m_mdi = nullptr;
     QHash<QString, QAction *> m_items;

@@ -5,12 +5,12 @@
 
 namespace sd::mainwindow {
 
-using masterdata::AppContext;
+using forms::Session;
 
-void registerWorkWindows(WindowRegistry &registry, AppContext *ctx)
+void registerWorkWindows(WindowRegistry &registry, forms::Session *ctx)
 {
-    for (const masterdata::SingleTableSettings &settings : masterdata::simpleListSettings()) {
-        const masterdata::SingleTableSettings s = settings;
+    for (const forms::SingleTableSettings &settings : masterdata::simpleListSettings()) {
+        const forms::SingleTableSettings s = settings;
         registry.addWindow(s.objectName, WindowKind::MdiChild,
                            [ctx, s](QWidget *) { return new masterdata::TFormSimpleList(ctx, s); });
     }
@@ -26,7 +26,7 @@ void registerWorkWindows(WindowRegistry &registry, AppContext *ctx)
                        [ctx](QWidget *) { return new securityadmin::TFORMFunction00(ctx); });
 }
 
-TFrmMain *ShowMainWindow(AppContext *context)
+TFrmMain *ShowMainWindow(forms::Session *context)
 {
     static WindowRegistry registry;
     registry = WindowRegistry();

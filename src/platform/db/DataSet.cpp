@@ -1,8 +1,8 @@
 #include "DataSet.h"
 #include "Gbk.h"
+#include "format/NumberFormat.h"
 #include <QDate>
 #include <QDateTime>
-#include <QLocale>
 #include <QRegularExpression>
 #include <QSqlField>
 #include <QSqlRecord>
@@ -555,31 +555,10 @@ QString DataSet::displayText(int row, int fieldIndex) const
     if (v.isNull())
         return {};
     const Field &f = m_fields[fieldIndex];
-    if (f.isNumeric() && !f.displayFormat.isEmpty()) {
-        // "0.00", "#,##0.00", "0.####": the digits after the point; grouping when "," is present.
-        const QString fmt = f.displayFormat;
-        const int dot = int(fmt.indexOf(QLatin1Char('.')));
-        int decimals = dot < 0 ? 0 : int(fmt.size()) - dot - 1;
-        const bool optional = dot >= 0 && fmt.mid(dot + 1).startsWith(QLatin1Char('#'));
-        QString s;
-        if (fmt.contains(QLatin1Char(','))) {
-            QLocale grouped(QLocale::C);
-            grouped.setNumberOptions(QLocale::DefaultNumberOptions); // C omits group separators
-            s = grouped.toString(v.toDouble(), 'f', decimals);
-        }
-        else
-            s = QString::number(v.toDouble(), 'f', decimals);
-        if (optional && s.contains(QLatin1Char('.'))) {
-            while (s.endsWith(QLatin1Char('0')))
-                s.chop(1);
-            if (s.endsWith(QLatin1Char('.')))
-                s.chop(1);
-        }
-        return s;
-    }
-    if (v.typeId() == QMetaType::Double) {
-        return QString::number(v.toDouble(), 'g', 15);
-    }
+    if (f.isNumeric())
+        return format::formatValue(v, f.displayFormat);
+    if (v.typeId() == QMetaType::Double)
+        return format::formatNumber(v.toDouble(), {});
     return v.toString();
 }
 

@@ -1,8 +1,6 @@
 #include "report/Layout.h"
 #include "db/DataSet.h"
-
-#include <QLocale>
-#include <cmath>
+#include "format/NumberFormat.h"
 
 namespace sd::report {
 
@@ -24,47 +22,6 @@ QVector<PageItem> Page::itemsOf(const QString &element) const
     return out;
 }
 
-namespace {
-
-bool looksLikeNumberFormat(const QString &format)
-{
-    if (format.isEmpty())
-        return false;
-    for (QChar c : format)
-        if (c != QLatin1Char('0') && c != QLatin1Char('#') && c != QLatin1Char(',') && c != QLatin1Char('.'))
-            return false;
-    return true;
-}
-
-QString formatNumber(double v, const QString &format)
-{
-    const int dot = int(format.indexOf(QLatin1Char('.')));
-    const QString fraction = dot < 0 ? QString() : format.mid(dot + 1);
-    const int decimals = int(fraction.size());
-    const int required = int(fraction.indexOf(QLatin1Char('#')) < 0 ? decimals : fraction.indexOf(QLatin1Char('#')));
-    QString s;
-    if (format.contains(QLatin1Char(','))) {
-        QLocale c(QLocale::C);
-        c.setNumberOptions(QLocale::DefaultNumberOptions); // the C locale leaves out group separators
-        s = c.toString(v, 'f', decimals);
-    } else {
-        s = QString::number(v, 'f', decimals);
-    }
-    if (required < decimals) {
-        // "0.##": digits after the required ones are dropped when they are zero.
-        int keep = int(s.size()) - (decimals - required);
-        while (s.size() > keep && s.endsWith(QLatin1Char('0')))
-            s.chop(1);
-        if (s.endsWith(QLatin1Char('.')))
-            s.chop(1);
-    }
-    if (s == QLatin1String("-0") || (s.startsWith(QLatin1String("-0")) && s.mid(1).toDouble() == 0))
-        s.remove(0, 1); // no minus sign on a value that rounds to zero
-    return s;
-}
-
-} // namespace
-
 QString formatValue(const QVariant &value, const QString &format)
 {
     if (value.isNull() || !value.isValid())
@@ -84,15 +41,8 @@ QString formatValue(const QVariant &value, const QString &format)
     default:
         break;
     }
-    if (looksLikeNumberFormat(format)) {
-        bool ok = false;
-        const double d = value.toDouble(&ok);
-        if (ok && std::isfinite(d))
-            return formatNumber(d, format);
-    }
-    if (value.typeId() == QMetaType::Double)
-        return QString::number(value.toDouble(), 'g', 15);
-    return value.toString();
+    // Numbers go through the program's one formatter; a date format on a number is not applied.
+    return sd::format::formatValue(value, sd::format::isNumberPattern(format) ? format : QString());
 }
 
 namespace {
@@ -305,7 +255,11 @@ private:
             double sum = 0;
             for (int r : rows)
                 sum += ds->valueAt(r, f).toDouble();
-            return formatValue(sum, e.format.isEmpty() ? QStringLiteral("0.##########") : e.format);
+            // No format of its own: the field's display format, as a grid footer sums it.
+            QString format = e.format.isEmpty() ? ds->field(f).displayFormat : e.format;
+            if (format.isEmpty())
+                format = QStringLiteral("0.##########");
+            return formatValue(sum, format);
         }
         int r = row;
         if (master)

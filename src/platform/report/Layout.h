@@ -56,8 +56,9 @@ struct LayoutOptions {
 // after the last row, blank ruled filler lines where the template asks for them.
 Document layoutReport(const Template &t, const ReportData &data, const LayoutOptions &options = {});
 
-// Formats a value for printing: numbers by a format such as "0.00", "#,##0.00" or "0.####",
-// dates and times by a Qt date format ("yyyy-MM-dd" when none is given).
+// Formats a value for printing: numbers by a number pattern such as "0.00", "#,##0.00" or
+// "#,##0.00##" (through format::formatValue, the formatter grids and footers use), dates and
+// times by a Qt date format ("yyyy-MM-dd" when none is given).
 QString formatValue(const QVariant &value, const QString &format);
 
 } // namespace sd::report

@@ -1,7 +1,7 @@
 #include "FieldText.h"
+#include "format/NumberFormat.h"
 #include <QDateTime>
 #include <QFontMetrics>
-#include <QLocale>
 #include <QRegularExpression>
 
 namespace sd::widgets {
@@ -13,7 +13,7 @@ QString editText(const QVariant &value)
     switch (value.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float:
-        return QString::number(value.toDouble(), 'g', 15);
+        return format::formatNumber(value.toDouble(), {}); // the plain text, no grouping
     case QMetaType::QDate:
         return value.toDate().toString(Qt::ISODate);
     case QMetaType::QDateTime:
@@ -21,32 +21,6 @@ QString editText(const QVariant &value)
     default:
         return value.toString();
     }
-}
-
-QString formatNumber(double value, const QString &format)
-{
-    if (format.isEmpty())
-        return QString::number(value, 'g', 15);
-    const int dot = int(format.indexOf(QLatin1Char('.')));
-    const int decimals = dot < 0 ? 0 : int(format.size()) - dot - 1;
-    const bool optional = dot >= 0 && format.mid(dot + 1).startsWith(QLatin1Char('#'));
-    QString s;
-    if (format.contains(QLatin1Char(','))) {
-        QLocale c(QLocale::C);
-        c.setNumberOptions(QLocale::DefaultNumberOptions); // C omits the group separator by default
-        s = c.toString(value, 'f', decimals);
-    } else {
-        s = QString::number(value, 'f', decimals);
-    }
-    if (optional && s.contains(QLatin1Char('.'))) {
-        while (s.endsWith(QLatin1Char('0')))
-            s.chop(1);
-        if (s.endsWith(QLatin1Char('.')))
-            s.chop(1);
-    }
-    if (s == QLatin1String("-0"))
-        s = QStringLiteral("0");
-    return s;
 }
 
 QVariant valueFromText(const QString &text, const db::Field &field)

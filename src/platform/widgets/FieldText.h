@@ -10,9 +10,6 @@ namespace sd::widgets {
 
 // The plain text a control edits for a value: numbers without grouping, dates as yyyy-MM-dd.
 QString editText(const QVariant &value);
-// A number in one of the program's display formats ("0.00", "#,##0.00", "0.####");
-// an empty format gives the shortest exact text.
-QString formatNumber(double value, const QString &format);
 // Turns typed text into a value for the field: empty numbers are NULL; a number that does not
 // parse gives an invalid QVariant.
 QVariant valueFromText(const QString &text, const db::Field &field);

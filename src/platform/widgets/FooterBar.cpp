@@ -1,7 +1,7 @@
 #include "FooterBar.h"
 #include "DataSetModel.h"
 #include "DataSource.h"
-#include "FieldText.h"
+#include "format/NumberFormat.h"
 #include <QAbstractItemModel>
 #include <QHeaderView>
 #include <QPainter>
@@ -110,7 +110,7 @@ QString FooterBar::text(const QString &field) const
         if (fi >= 0)
             format = ds->field(fi).displayFormat;
     }
-    return formatNumber(sum(field), format);
+    return format::formatNumber(sum(field), format);
 }
 
 QRect FooterBar::cellRect(int column) const

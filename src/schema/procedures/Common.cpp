@@ -5,41 +5,10 @@
 
 namespace sd::schema::proc {
 
-namespace {
-
-const BillTable kBillTables[] = {
-    {"STOREQTRKM", "STOREQTRKD", "QR", 9, +1},
-    {"STOREQTCKM", "STOREQTCKD", "QC", 10, -1},
-    {"STORECKDBM", "STORECKDBD", "DB", 5, -1},
-    {"STORECKPDM", "STORECKPDD", "PD", 6, -1},
-    {"STORECSHM", "STORECSHD", "CS", 11, +1},
-};
-
-} // namespace
-
 double round4(double value)
 {
     const double r = std::round(value * 10000.0) / 10000.0;
     return r == 0.0 ? 0.0 : r; // no negative zero
-}
-
-const BillTable *billTableByHeader(const QString &name)
-{
-    QString n = name.trimmed();
-    if (n.startsWith(QLatin1String("dbo."), Qt::CaseInsensitive))
-        n = n.mid(4);
-    for (const BillTable &t : kBillTables)
-        if (n.compare(QLatin1String(t.header), Qt::CaseInsensitive) == 0)
-            return &t;
-    return nullptr;
-}
-
-const BillTable *billTableByCode(const QString &code)
-{
-    for (const BillTable &t : kBillTables)
-        if (code.trimmed().compare(QLatin1String(t.code), Qt::CaseInsensitive) == 0)
-            return &t;
-    return nullptr;
 }
 
 QString textParam(const ProcedureCall &call, const QString &name)
@@ -99,7 +68,7 @@ QString nextKey(Connection &c, const QString &table)
 
 QString nextBillNo(Connection &c, const QString &table, const QString &date, const QString &typeCode)
 {
-    const BillTable *bt = billTableByHeader(table);
+    const BillKind *bt = billKindByHeader(table);
     if (!bt)
         throw DbError(ErrorKind::Other, QStringLiteral("不是单据表：%1").arg(table));
     const QDate d = QDate::fromString(date.trimmed().left(10), QStringLiteral("yyyy-MM-dd"));

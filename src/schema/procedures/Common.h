@@ -1,6 +1,7 @@
 #pragma once
 #include "db/Connection.h"
 #include "db/StoredProc.h"
+#include "schema/BillKinds.h"
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
@@ -19,18 +20,6 @@ using sd::db::ProcedureCall;
 inline constexpr int kDecimals = 4;
 double round4(double value);
 inline bool isZero(double v) { return v > -0.00005 && v < 0.00005; }
-
-// One bill type: its header and lines tables, number code, BILLTYPE value and direction.
-struct BillTable {
-    const char *header;
-    const char *lines;
-    const char *code;
-    int billType;
-    int inout;
-};
-// The five bill types, found by header table name without regard to case; nullptr otherwise.
-const BillTable *billTableByHeader(const QString &name);
-const BillTable *billTableByCode(const QString &code);
 
 // A parameter as trimmed text, and whether a report filter is "not used".
 QString textParam(const ProcedureCall &call, const QString &name);

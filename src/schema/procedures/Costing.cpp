@@ -369,7 +369,7 @@ void procRecalculate(ProcedureCall &call)
         flow.addRow({r.id, r.newPrice, r.newAmt});
         if (r.kind != Kind::Issue && r.kind != Kind::Gain)
             continue;
-        const BillTable *bt = billTableByHeader(r.table);
+        const BillKind *bt = billKindByHeader(r.table);
         if (!bt)
             continue;
         auto &upd = lineUpdates[r.table];

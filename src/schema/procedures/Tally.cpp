@@ -56,7 +56,7 @@ struct Header {
     int billType = 0;
 };
 
-Header readHeader(Connection &c, const BillTable &bt, const QString &billId)
+Header readHeader(Connection &c, const BillKind &bt, const QString &billId)
 {
     Header h;
     QSqlQuery q = c.exec(QStringLiteral("SELECT FLAGPOST, YYYYMM, CODE, BILLDATE, BILLTYPE FROM %1 WHERE BILLID = :B")
@@ -78,7 +78,7 @@ void procTally(ProcedureCall &call)
     Connection &c = call.connection();
     const QString flagName = QStringLiteral("@flagreturn00");
     const QString billId = textParam(call, QStringLiteral("@BILLID"));
-    const BillTable *bt = billTableByHeader(textParam(call, QStringLiteral("@TABLENAME")));
+    const BillKind *bt = billKindByHeader(textParam(call, QStringLiteral("@TABLENAME")));
     if (!bt)
         return answer(call, flagName, 0, QStringLiteral("单据表名不正确，不能记帐"));
     lockStock(c);
@@ -266,7 +266,7 @@ void procUntally(ProcedureCall &call)
     Connection &c = call.connection();
     const QString flagName = QStringLiteral("@flagreturn");
     const QString billId = textParam(call, QStringLiteral("@BILLID"));
-    const BillTable *bt = billTableByHeader(textParam(call, QStringLiteral("@TABLENAME")));
+    const BillKind *bt = billKindByHeader(textParam(call, QStringLiteral("@TABLENAME")));
     if (!bt)
         return answer(call, flagName, 0, QStringLiteral("单据表名不正确，不能取消记帐"));
     lockStock(c);

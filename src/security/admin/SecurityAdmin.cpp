@@ -1,7 +1,8 @@
 #include "SecurityAdmin.h"
 #include "db/DataSet.h"
 #include "db/StoredProc.h"
-#include "masterdata/Keys.h"
+#include "forms/Keys.h"
+#include "services/ProcCalls.h"
 #include "services/DBOperation.h"
 #include "services/Global.h"
 #include "widgets/DBEdit.h"
@@ -25,7 +26,7 @@
 
 namespace sd::securityadmin {
 
-using masterdata::SingleTableSettings;
+using forms::SingleTableSettings;
 using services::Dialog;
 
 // ---------------------------------------------------------------- operators
@@ -49,7 +50,7 @@ static SingleTableSettings usersSettings()
     return s;
 }
 
-TFormUSERS::TFormUSERS(AppContext *context, QWidget *parent) : TFormSingleTable(context, usersSettings(), parent)
+TFormUSERS::TFormUSERS(forms::Session *context, QWidget *parent) : TFormSingleTable(context, usersSettings(), parent)
 {
     codeEdit()->setAlwaysReadOnly(true);
     remarkLabel()->hide();
@@ -65,7 +66,7 @@ void TFormUSERS::stateChanged()
 
 bool TFormUSERS::beforeInsert()
 {
-    m_nextCode = masterdata::NextFourDigitCode(connection(), QStringLiteral("USERS"), QStringLiteral("USERID"));
+    m_nextCode = forms::NextFourDigitCode(connection(), QStringLiteral("USERS"), QStringLiteral("USERID"));
     return true;
 }
 
@@ -79,14 +80,7 @@ void TFormUSERS::afterSave()
 {
     // The new operator's rights rows; a failure leaves him without rows (he then sees every
     // control) and is not reported.
-    try {
-        db::StoredProc proc(connection());
-        proc.setProcedureName(QStringLiteral("INSERTTOSecurity"));
-        proc.setParam(QStringLiteral("@USERID"), dataSet()->text(QStringLiteral("USERID")));
-        proc.execProc();
-        (void)proc.param(QStringLiteral("@IsSuccess"));
-    } catch (...) {
-    }
+    services::CallProc(connection(), QStringLiteral("INSERTTOSecurity"), {{QStringLiteral("@USERID"), dataSet()->text(QStringLiteral("USERID"))}});
 }
 
 void TFormUSERS::deleteRecord()
@@ -172,7 +166,7 @@ static SingleTableSettings rightsSettings()
     return s;
 }
 
-TFormUSERSSecurity::TFormUSERSSecurity(AppContext *context, QWidget *parent)
+TFormUSERSSecurity::TFormUSERSSecurity(forms::Session *context, QWidget *parent)
     : TFormSingleTable(context, rightsSettings(), parent)
 {
     // LOOK_Security: the function names.
@@ -336,7 +330,7 @@ void TFormUSERSSecurity::closeEvent(QCloseEvent *event)
 
 // ---------------------------------------------------------------- function codes
 
-TFORMFunction00::TFORMFunction00(AppContext *context, QWidget *parent) : TFormRoot(context, parent)
+TFORMFunction00::TFORMFunction00(forms::Session *context, QWidget *parent) : TFormRoot(context, parent)
 {
     setObjectName(QStringLiteral("FORMFunction00"));
     setWindowTitle(QStringLiteral("功能编码维护"));
@@ -344,7 +338,7 @@ TFORMFunction00::TFORMFunction00(AppContext *context, QWidget *parent) : TFormRo
     m_functions->setObjectName(QStringLiteral("AQryFunctionM"));
     m_functions->setSql(QStringLiteral("Select * from FunctionM"));
     m_functions->afterInsert = [this](db::DataSet &ds) {
-        ds.setValue(QStringLiteral("Function_Id"), masterdata::NextKey(connection(), QStringLiteral("FunctionM")));
+        ds.setValue(QStringLiteral("Function_Id"), forms::NextKey(connection(), QStringLiteral("FunctionM")));
         ds.setValue(QStringLiteral("Program_Name"), QStringLiteral("QLT2005PRO"));
     };
     m_functions->afterOpen = [](db::DataSet &ds) {

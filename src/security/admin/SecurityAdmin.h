@@ -1,5 +1,5 @@
 #pragma once
-#include "masterdata/FormSingleTable.h"
+#include "forms/FormSingleTable.h"
 #include <QHash>
 
 class QCheckBox;
@@ -12,14 +12,18 @@ class DataSource;
 
 namespace sd::securityadmin {
 
-using masterdata::AppContext;
+using forms::KeyGenerator;
+using forms::SingleTableSettings;
+using forms::ExportColumn;
+
+using forms::Session;
 
 // The operators: codes "0001", "0002" ... generated at insert; each saved operator gets his
 // rights rows from INSERTTOSecurity; the administrator "0001" cannot be deleted.
-class TFormUSERS : public masterdata::TFormSingleTable {
+class TFormUSERS : public forms::TFormSingleTable {
     Q_OBJECT
 public:
-    explicit TFormUSERS(AppContext *context, QWidget *parent = nullptr);
+    explicit TFormUSERS(forms::Session *context, QWidget *parent = nullptr);
     void deleteRecord() override;
 
 protected:
@@ -35,10 +39,10 @@ private:
 // The rights of one operator at a time: the operators on the left, the tree of his Security
 // rows on the right with the "是否授权" column, the "全选" and "全清" buttons and one check box
 // per kind of right.
-class TFormUSERSSecurity : public masterdata::TFormSingleTable {
+class TFormUSERSSecurity : public forms::TFormSingleTable {
     Q_OBJECT
 public:
-    explicit TFormUSERSSecurity(AppContext *context, QWidget *parent = nullptr);
+    explicit TFormUSERSSecurity(forms::Session *context, QWidget *parent = nullptr);
     ~TFormUSERSSecurity() override;
 
     db::DataSet *rights() const { return m_rights; }
@@ -74,10 +78,10 @@ private:
 };
 
 // The catalogue of protectable functions (a developer's tool behind a hidden menu item).
-class TFORMFunction00 : public masterdata::TFormRoot {
+class TFORMFunction00 : public forms::TFormRoot {
     Q_OBJECT
 public:
-    explicit TFORMFunction00(AppContext *context, QWidget *parent = nullptr);
+    explicit TFORMFunction00(forms::Session *context, QWidget *parent = nullptr);
     ~TFORMFunction00() override;
 
     db::DataSet *functions() const { return m_functions; }

@@ -1,4 +1,4 @@
-#include "FormRoot.h"
+#include "forms/FormRoot.h"
 #include "services/Global.h"
 #include "widgets/DBGrid.h"
 #include <QApplication>
@@ -6,9 +6,9 @@
 #include <QMdiSubWindow>
 #include <QScreen>
 
-namespace sd::masterdata {
+namespace sd::forms {
 
-TFormRoot::TFormRoot(AppContext *context, QWidget *parent) : QWidget(parent), m_ctx(context)
+TFormRoot::TFormRoot(forms::Session *context, QWidget *parent) : QWidget(parent), m_ctx(context)
 {
     // The window sees keys before its controls do.
     qApp->installEventFilter(this);
@@ -86,4 +86,4 @@ bool TFormRoot::handleEnter(QWidget *focus)
     return true;
 }
 
-} // namespace sd::masterdata
+} // namespace sd::forms

@@ -1,5 +1,5 @@
 // Grid export: the SYLK and HTML writers and the save/overwrite/delete-failure path.
-#include "reports/ExportGrid.h"
+#include "forms/ExportGrid.h"
 #include "db/DataSet.h"
 #include "services/Global.h"
 #include "support/ScriptedDialogs.h"
@@ -10,22 +10,20 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-using namespace sd::reports;
+using namespace sd::forms;
 using sd::db::DataSet;
 
 namespace {
 
 // A file service whose deletions and writes can be made to fail.
-class FakeFiles : public ExportFileService {
+class FakeFiles : public sdtest::ScriptedFileDialogs {
 public:
-    FakeFiles() { setExportFileService(this); }
-    ~FakeFiles() override { setExportFileService(nullptr); }
     bool refuseRemove = false;
     bool refuseWrite = false;
-    bool remove(const QString &path) override { return refuseRemove ? false : ExportFileService::remove(path); }
+    bool remove(const QString &path) override { return refuseRemove ? false : sdtest::ScriptedFileDialogs::remove(path); }
     bool write(const QString &path, const QByteArray &data) override
     {
-        return refuseWrite ? false : ExportFileService::write(path, data);
+        return refuseWrite ? false : sdtest::ScriptedFileDialogs::write(path, data);
     }
 };
 
@@ -97,8 +95,8 @@ private slots:
         QTemporaryDir dir;
         const QString xls = dir.filePath("units.xls");
         sdtest::ScriptedMessageBoxes boxes;
-        sdtest::ScriptedFileDialogs files;
         FakeFiles fake;
+        sdtest::ScriptedFileDialogs &files = fake;
 
         // Cancelled dialog: nothing written.
         QVERIFY(!ExportGrid(nullptr, &m_rows, m_cols, "计量单位"));

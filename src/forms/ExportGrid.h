@@ -9,7 +9,7 @@ namespace sd::db {
 class DataSet;
 }
 
-namespace sd::reports {
+namespace sd::forms {
 
 // One column of an export: the field and the title written above it.
 struct ExportColumn {
@@ -24,19 +24,6 @@ struct ExportColumn {
 QByteArray sylkDocument(const db::DataSet &rows, const QList<ExportColumn> &columns);
 // HTML: one table, UTF-8, header row of titles.
 QByteArray htmlDocument(const db::DataSet &rows, const QList<ExportColumn> &columns, const QString &title = {});
-
-// The file operations of an export, behind a seam so tests can make a file that cannot be
-// deleted (root deletes anything on a test machine).
-class ExportFileService {
-public:
-    virtual ~ExportFileService() = default;
-    virtual bool exists(const QString &path);
-    virtual bool remove(const QString &path);
-    // Writes the whole file; false when it cannot.
-    virtual bool write(const QString &path, const QByteArray &data);
-};
-ExportFileService &exportFiles();
-void setExportFileService(ExportFileService *service); // nullptr restores the real one
 
 // The save dialog's filter and title: the list windows use the first, the stock report
 // windows the second.
@@ -53,4 +40,4 @@ QString proposedExportName(const QString &exportName, const QDate &date = QDate:
 bool ExportGrid(QWidget *parent, const db::DataSet *rows, const QList<ExportColumn> &columns,
                 const QString &exportName, ExportDialogStyle style = ExportDialogStyle::List);
 
-} // namespace sd::reports
+} // namespace sd::forms

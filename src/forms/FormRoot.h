@@ -1,18 +1,18 @@
 #pragma once
-#include "AppContext.h"
+#include "forms/Session.h"
 #include <QWidget>
 
-namespace sd::masterdata {
+namespace sd::forms {
 
 // The base of every work window: Enter moves on as Tab does (in a data grid it moves to the
 // next column), and the operator's rights are applied when the window is first shown.
 class TFormRoot : public QWidget {
     Q_OBJECT
 public:
-    explicit TFormRoot(AppContext *context, QWidget *parent = nullptr);
+    explicit TFormRoot(forms::Session *context, QWidget *parent = nullptr);
     ~TFormRoot() override;
 
-    AppContext *context() const { return m_ctx; }
+    forms::Session *context() const { return m_ctx; }
     db::Connection *connection() const { return m_ctx ? m_ctx->connection : nullptr; }
 
     // Closes the window (its multi-document frame too, when it has one).
@@ -27,8 +27,8 @@ protected:
     bool handleEnter(QWidget *focus);
 
 private:
-    AppContext *m_ctx;
+    forms::Session *m_ctx;
     bool m_shown = false;
 };
 
-} // namespace sd::masterdata
+} // namespace sd::forms

@@ -1,5 +1,5 @@
-#include "FormSingleTable.h"
-#include "Keys.h"
+#include "forms/FormSingleTable.h"
+#include "forms/Keys.h"
 #include "db/DataSet.h"
 #include "report/Report.h"
 #include "report/ReportPaths.h"
@@ -19,7 +19,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace sd::masterdata {
+namespace sd::forms {
 
 using services::Dialog;
 
@@ -50,7 +50,7 @@ const QString kDeleteQuestion = QStringLiteral("如果删除, 记录不能恢复
 
 } // namespace
 
-TFormSingleTable::TFormSingleTable(AppContext *context, const SingleTableSettings &settings, QWidget *parent)
+TFormSingleTable::TFormSingleTable(forms::Session *context, const SingleTableSettings &settings, QWidget *parent)
     : TFormRoot(context, parent), m_settings(settings)
 {
     setObjectName(settings.objectName);
@@ -116,7 +116,7 @@ TFormSingleTable::TFormSingleTable(AppContext *context, const SingleTableSetting
     m_grid = new widgets::DBGrid(m_source, left);
     m_grid->setObjectName(QStringLiteral("wwDBGrid1"));
     QList<widgets::Column> exportCols;
-    for (const reports::ExportColumn &c : settings.exportColumns)
+    for (const forms::ExportColumn &c : settings.exportColumns)
         exportCols.append(widgets::Column{c.field, c.title});
     m_grid->setColumns(exportCols);
     m_grid->setReadOnly(true);
@@ -352,7 +352,7 @@ void TFormSingleTable::designPrint()
 
 void TFormSingleTable::exportRecords()
 {
-    reports::ExportGrid(this, m_query, m_settings.exportColumns, m_settings.exportName);
+    forms::ExportGrid(this, m_query, m_settings.exportColumns, m_settings.exportName);
 }
 
 void TFormSingleTable::closeEvent(QCloseEvent *event)
@@ -370,4 +370,4 @@ void TFormSingleTable::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-} // namespace sd::masterdata
+} // namespace sd::forms

@@ -1,23 +1,14 @@
-#include "Keys.h"
-#include "db/StoredProc.h"
+#include "forms/Keys.h"
+#include "db/Connection.h"
+#include "services/ProcCalls.h"
 
-namespace sd::masterdata {
+namespace sd::forms {
 
 static QString callKeyProcedure(db::Connection *connection, const QString &procedure, const QString &tableName,
                                 const QString &fallback)
 {
-    if (!connection)
-        return fallback;
-    try {
-        db::StoredProc proc(connection);
-        proc.setProcedureName(procedure);
-        proc.setParam(QStringLiteral("@TABLENAME"), tableName);
-        proc.execProc();
-        const QString key = proc.param(QStringLiteral("@R_KEYVALUE")).toString().trimmed();
-        return key.isEmpty() ? fallback : key;
-    } catch (...) {
-        return fallback;
-    }
+    const QString key = services::CallProc(connection, procedure, {{QStringLiteral("@TABLENAME"), tableName}}).keyValue();
+    return key.isEmpty() ? fallback : key;
 }
 
 QString NextShortKey(db::Connection *connection, const QString &tableName)
@@ -51,4 +42,4 @@ QString NextFourDigitCode(db::Connection *connection, const QString &tableName, 
     }
 }
 
-} // namespace sd::masterdata
+} // namespace sd::forms

@@ -1,12 +1,13 @@
 #include "ExportGrid.h"
 #include "db/DataSet.h"
+#include "format/NumberFormat.h"
 #include "services/Global.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringEncoder>
 
-namespace sd::reports {
+namespace sd::forms {
 
 namespace {
 
@@ -46,45 +47,7 @@ QString htmlEscaped(const QString &text)
     return text.toHtmlEscaped();
 }
 
-class RealExportFiles : public ExportFileService {
-};
-
-RealExportFiles g_realFiles;
-ExportFileService *g_files = nullptr;
-
 } // namespace
-
-bool ExportFileService::exists(const QString &path)
-{
-    return QFileInfo::exists(path);
-}
-
-bool ExportFileService::remove(const QString &path)
-{
-    return QFile::remove(path);
-}
-
-bool ExportFileService::write(const QString &path, const QByteArray &data)
-{
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    if (f.write(data) != data.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
-}
-
-ExportFileService &exportFiles()
-{
-    return g_files ? *g_files : g_realFiles;
-}
-
-void setExportFileService(ExportFileService *service)
-{
-    g_files = service;
-}
 
 QByteArray sylkDocument(const db::DataSet &rows, const QList<ExportColumn> &columns)
 {
@@ -108,7 +71,7 @@ QByteArray sylkDocument(const db::DataSet &rows, const QList<ExportColumn> &colu
                 bool ok = false;
                 const double d = v.toDouble(&ok);
                 if (ok) {
-                    out += cell + QString::number(d, 'g', 15) + QStringLiteral("\r\n");
+                    out += cell + format::formatNumber(d, {}) + QStringLiteral("\r\n"); // the plain value
                     continue;
                 }
             }
@@ -160,7 +123,7 @@ bool ExportGrid(QWidget *parent, const db::DataSet *rows, const QList<ExportColu
     const QString filter = report ? QStringLiteral("execl file (*.xls);;html file (*.html)")
                                   : QStringLiteral("[*.xls] (*.xls);;[*.html] (*.html)");
     const QString caption = report ? QStringLiteral("保存文件") : QString();
-    QString path = services::fileDialogs().getSaveFileName(parent, caption, proposedExportName(exportName), filter);
+    QString path = services::files().getSaveFileName(parent, caption, proposedExportName(exportName), filter);
     if (path.isEmpty())
         return false;
     if (QFileInfo(path).suffix().isEmpty())
@@ -168,7 +131,7 @@ bool ExportGrid(QWidget *parent, const db::DataSet *rows, const QList<ExportColu
 
     auto &dialog = services::Dialog();
     const QString cannot = QStringLiteral("不能对该文件操作！\n请检查该文件是否被其它程序打开或者是系统错误！");
-    ExportFileService &files = exportFiles();
+    services::FileService &files = services::files();
     if (files.exists(path)) {
         const auto answer = dialog.Box(path + QStringLiteral("已经存在\n确认要替换吗？"), services::AppTitle(),
                                        QMessageBox::Information, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
@@ -190,4 +153,4 @@ bool ExportGrid(QWidget *parent, const db::DataSet *rows, const QList<ExportColu
     return true;
 }
 
-} // namespace sd::reports
+} // namespace sd::forms

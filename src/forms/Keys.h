@@ -5,7 +5,7 @@ namespace sd::db {
 class Connection;
 }
 
-namespace sd::masterdata {
+namespace sd::forms {
 
 // Two-character key of a table from GETKEYVALUE00; "01" when the call fails.
 QString NextShortKey(db::Connection *connection, const QString &tableName);
@@ -20,4 +20,4 @@ QString NextKey(db::Connection *connection, const QString &tableName);
 QString NextFourDigitCode(db::Connection *connection, const QString &tableName, const QString &fieldName,
                           const QString &condition = QStringLiteral(" "));
 
-} // namespace sd::masterdata
+} // namespace sd::forms

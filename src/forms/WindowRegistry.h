@@ -5,7 +5,9 @@
 
 class QWidget;
 
-namespace sd::mainwindow {
+namespace sd::forms {
+
+class Session;
 
 // How a work window shows itself: inside the main window's multi-document area, or as a
 // separate window that stays on top of the main window.
@@ -13,8 +15,9 @@ enum class WindowKind { MdiChild, StayOnTop };
 
 // The factories of the work windows, by window name (compared without regard to case), and the
 // commands that are not windows (backup, restore, the stock alarm ...). The main window opens
-// everything through here; a name nobody registered yet tells the operator the function is not
-// available.
+// everything through here; a name nobody registered tells the operator the function is not
+// available. Families register their windows here and open each other's windows by name, so no
+// family includes another.
 class WindowRegistry {
 public:
     using Factory = std::function<QWidget *(QWidget *parent)>;
@@ -37,4 +40,11 @@ private:
     QHash<QString, Command> m_commands;
 };
 
-} // namespace sd::mainwindow
+// Opens a registered window by name the way the main window does (one instance, brought to
+// the front when open, rights checked). The main window installs the opener; without one
+// (tests, a window used alone) nothing opens and nullptr comes back.
+using WindowOpener = std::function<QWidget *(const QString &name)>;
+void setWindowOpener(WindowOpener opener);
+QWidget *openWindow(const QString &name);
+
+} // namespace sd::forms

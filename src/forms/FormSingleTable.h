@@ -1,6 +1,6 @@
 #pragma once
-#include "FormRoot.h"
-#include "reports/ExportGrid.h"
+#include "forms/FormRoot.h"
+#include "forms/ExportGrid.h"
 #include "widgets/Columns.h"
 #include <QHash>
 #include <QStringList>
@@ -22,7 +22,7 @@ class DBGrid;
 class DBTreeList;
 }
 
-namespace sd::masterdata {
+namespace sd::forms {
 
 enum class KeyGenerator { None, Short, Long };
 
@@ -37,7 +37,7 @@ struct SingleTableSettings {
     QString remarkField = QStringLiteral("REMARK");
     QList<widgets::Column> listColumns;
     QString listSortField;  // sorted ascending when set
-    QList<reports::ExportColumn> exportColumns;
+    QList<forms::ExportColumn> exportColumns;
     KeyGenerator keyGenerator = KeyGenerator::None;
     QString keyTable, keyField;
     QString printTemplate;
@@ -51,7 +51,7 @@ struct SingleTableSettings {
 class TFormSingleTable : public TFormRoot {
     Q_OBJECT
 public:
-    TFormSingleTable(AppContext *context, const SingleTableSettings &settings, QWidget *parent = nullptr);
+    TFormSingleTable(forms::Session *context, const SingleTableSettings &settings, QWidget *parent = nullptr);
     ~TFormSingleTable() override;
 
     const SingleTableSettings &settings() const { return m_settings; }
@@ -115,4 +115,4 @@ private:
     QHash<QString, QToolButton *> m_buttons;
 };
 
-} // namespace sd::masterdata
+} // namespace sd::forms

@@ -1,6 +1,14 @@
-#include "WindowRegistry.h"
+#include "forms/WindowRegistry.h"
 
-namespace sd::mainwindow {
+namespace sd::forms {
+
+namespace {
+WindowOpener &opener()
+{
+    static WindowOpener o;
+    return o;
+}
+} // namespace
 
 void WindowRegistry::addWindow(const QString &name, WindowKind kind, Factory create)
 {
@@ -24,4 +32,14 @@ const WindowRegistry::Command *WindowRegistry::command(const QString &name) cons
     return it == m_commands.constEnd() ? nullptr : &it.value();
 }
 
-} // namespace sd::mainwindow
+void setWindowOpener(WindowOpener o)
+{
+    opener() = std::move(o);
+}
+
+QWidget *openWindow(const QString &name)
+{
+    return opener() ? opener()(name) : nullptr;
+}
+
+} // namespace sd::forms
