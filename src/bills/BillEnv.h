@@ -1,19 +1,21 @@
 #pragma once
 #include <QDate>
-#include <QShowEvent>
 #include <QString>
-#include <QWidget>
 #include <functional>
 
 namespace sd::db {
 class Connection;
 class DataSet;
 }
+namespace sd::forms {
+class Session;
+}
 
 namespace sd::bills {
 
-// What a bill window needs from the running program: the connection, who works on which
-// business date and period, the data module's names and the rights.
+// What a bill window uses of the running program, taken from its session: the connection, who
+// works on which business date and period, and the data module's names. Kept as plain functions
+// so the window reads one place whatever the session holds.
 struct BillEnv {
     db::Connection *connection = nullptr;
     QString userName;
@@ -30,25 +32,6 @@ struct BillEnv {
     std::function<int()> printCount;
 };
 
-// Base of the bill windows until they join the shared window layer.
-class BillFormBase : public QWidget {
-    Q_OBJECT
-public:
-    using QWidget::QWidget;
-
-protected:
-    void showEvent(QShowEvent *event) override
-    {
-        QWidget::showEvent(event);
-        if (!m_shown) {
-            m_shown = true;
-            formShow();
-        }
-    }
-    virtual void formShow() {}
-
-private:
-    bool m_shown = false;
-};
+BillEnv envFromSession(forms::Session *session);
 
 } // namespace sd::bills

@@ -64,10 +64,11 @@ static QLabel *label(const QString &text, QWidget *parent)
     return l;
 }
 
-TFormDoubleTableROOT::TFormDoubleTableROOT(const BillWindowSettings &settings, BillEnv *env, QWidget *parent)
-    : BillFormBase(parent), qryMaster(env->connection), qryDetail(env->connection), LookGoodsADQry(env->connection),
-      LookStoreADQry(env->connection), AQryMPrint(env->connection), AQryDPrint(env->connection), m_settings(settings), m_env(env)
+TFormDoubleTableROOT::TFormDoubleTableROOT(const BillWindowSettings &settings, forms::Session *session, QWidget *parent)
+    : forms::TFormRoot(session, parent), m_settings(settings), m_env(envFromSession(session))
 {
+    for (DataSet *ds : {&qryMaster, &qryDetail, &LookGoodsADQry, &LookStoreADQry, &AQryMPrint, &AQryDPrint})
+        ds->setConnection(m_env.connection);
     setObjectName(settings.window);
     setWindowTitle(settings.caption);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -305,7 +306,7 @@ void TFormDoubleTableROOT::toolSeparator()
 void TFormDoubleTableROOT::headerCalc(DataSet &m)
 {
     const auto name = [this](const QString &kind, const QString &key) {
-        return m_env->lookupName ? m_env->lookupName(kind, key) : QString();
+        return m_env.lookupName ? m_env.lookupName(kind, key) : QString();
     };
     m.setValue(QStringLiteral("BUMENNAME"), name(QStringLiteral("Dept"), m.text(QStringLiteral("BUMENID"))));
     m.setValue(QStringLiteral("EMPNAME"), name(QStringLiteral("Employee"), m.text(QStringLiteral("EMPID"))));
@@ -317,11 +318,11 @@ void TFormDoubleTableROOT::headerCalc(DataSet &m)
 
 void TFormDoubleTableROOT::lineCalc(DataSet &d)
 {
-    if (m_env->fillGoodsFields)
-        m_env->fillGoodsFields(d);
-    if (m_env->lookupName) {
-        d.setValue(QStringLiteral("STORENAME"), m_env->lookupName(QStringLiteral("Store"), d.text(QStringLiteral("STOREID"))));
-        d.setValue(QStringLiteral("HUOJIACODE"), m_env->lookupName(QStringLiteral("Shelf"), d.text(QStringLiteral("HUOJIAID"))));
+    if (m_env.fillGoodsFields)
+        m_env.fillGoodsFields(d);
+    if (m_env.lookupName) {
+        d.setValue(QStringLiteral("STORENAME"), m_env.lookupName(QStringLiteral("Store"), d.text(QStringLiteral("STOREID"))));
+        d.setValue(QStringLiteral("HUOJIACODE"), m_env.lookupName(QStringLiteral("Shelf"), d.text(QStringLiteral("HUOJIAID"))));
     }
     const double price = d.hasField(m_settings.priceField) ? d.value(m_settings.priceField).toDouble() : 0.0;
     d.setValue(QStringLiteral("AMT"), services::BillAmount(d.value(QStringLiteral("QUANTITY")).toDouble(), price));
@@ -329,11 +330,12 @@ void TFormDoubleTableROOT::lineCalc(DataSet &d)
 
 // ---------------------------------------------------------------- the bill window
 
-TFormDoubleTable::TFormDoubleTable(const BillWindowSettings &settings, BillEnv *env, QWidget *parent)
-    : TFormDoubleTableROOT(settings, env, parent), DBOperation1(new services::TDBOperation(this))
+TFormDoubleTable::TFormDoubleTable(const BillWindowSettings &settings, forms::Session *session, QWidget *parent)
+    : TFormDoubleTableROOT(settings, session, parent), DBOperation1(new services::TDBOperation(this))
 {
     auto *op = DBOperation1;
-    op->AConnection = env->connection;
+    const BillEnv &env = m_env;
+    op->AConnection = env.connection;
     op->mDataSet = &qryMaster;
     op->dDataSet = &qryDetail;
     op->MasterTableName = settings.header;
@@ -342,10 +344,10 @@ TFormDoubleTable::TFormDoubleTable(const BillWindowSettings &settings, BillEnv *
     op->INOUTFLAG = settings.inout;
     op->BillType = settings.billType;
     op->FORMCOM = this;
-    op->USERNAME = env->userName;
-    op->LoginDate = env->loginDate;
-    op->CURRYYYYMM = env->currentPeriod ? env->currentPeriod() : QString();
-    op->PrintCount = env->printCount ? env->printCount() : 10;
+    op->USERNAME = env.userName;
+    op->LoginDate = env.loginDate;
+    op->CURRYYYYMM = env.currentPeriod ? env.currentPeriod() : QString();
+    op->PrintCount = env.printCount ? env.printCount() : 10;
     op->ADOQryMPrint = &AQryMPrint;
     op->ADOQryDPrint = &AQryDPrint;
     qryMaster.afterInsert = [op](DataSet &) { op->InitNewHeader(); };
@@ -472,13 +474,13 @@ TFormDoubleTable::TFormDoubleTable(const BillWindowSettings &settings, BillEnv *
 
     // The lines: goods column with its search, store column with its pick, footer.
     installGoodsColumn(wwDBGrid1, &LookGoodsADQry, settings.goodsReadOnly, [this] {
-        if (m_env->defaultStoreFromGoods && qryDetail.isEditing())
-            m_env->defaultStoreFromGoods(qryDetail);
+        if (m_env.defaultStoreFromGoods && qryDetail.isEditing())
+            m_env.defaultStoreFromGoods(qryDetail);
     });
     wwDBGrid1->setPickColumn(QStringLiteral("STORENAME"), [this] { pickStoreForLine(); });
-    wwDBGrid1->installEventFilter(this);
-    wwDBGrid1->viewport()->installEventFilter(this);
-    Edit1->installEventFilter(this);
+    // Keys reach this window's event filter first (the window filters the application's events).
+    if (session)
+        connect(session, &forms::Session::periodChanged, op, [op](const QString &period) { op->CURRYYYYMM = period; });
 
     // Header state, footer, line editors.
     connect(dsMaster, &widgets::DataSource::stateChanged, this, &TFormDoubleTable::headerStateChanged);
@@ -528,7 +530,7 @@ void TFormDoubleTable::openBills(const QString &billId)
 void TFormDoubleTable::formShow()
 {
     updateFooter();
-    DBOperation1->CURRYYYYMM = m_env->currentPeriod ? m_env->currentPeriod() : DBOperation1->CURRYYYYMM;
+    DBOperation1->CURRYYYYMM = m_env.currentPeriod ? m_env.currentPeriod() : DBOperation1->CURRYYYYMM;
     DBOperation1->UpdateControlStates(); // after the rights: a hidden button's shortcut stays off
     headerStateChanged();
 }
@@ -557,7 +559,7 @@ void TFormDoubleTable::pickHeader(const BillWindowSettings::HeaderPick &p)
 {
     if (!qryMaster.isEditing())
         return;
-    PickKey(p.pickKind, m_env->connection, qryMaster, p.keyField, this);
+    PickKey(p.pickKind, m_env.connection, qryMaster, p.keyField, this);
 }
 
 void TFormDoubleTable::pickStoreForLine()
@@ -565,9 +567,9 @@ void TFormDoubleTable::pickStoreForLine()
     if (!DBOperation1->isEditing())
         return;
     if (m_settings.pickFromStock)
-        PickStockIntoLine(m_env->connection, DBOperation1->CURRYYYYMM, qryDetail, this);
+        PickStockIntoLine(m_env.connection, DBOperation1->CURRYYYYMM, qryDetail, this);
     else
-        PickStoreShelfIntoLine(m_env->connection, qryDetail, this);
+        PickStoreShelfIntoLine(m_env.connection, qryDetail, this);
     wwDBGrid1->setFocus();
 }
 
@@ -576,11 +578,11 @@ void TFormDoubleTable::findGoods()
     if (!DBOperation1->isEditing())
         return;
     if (m_settings.pickFromStock)
-        PickStockIntoLine(m_env->connection, DBOperation1->CURRYYYYMM, qryDetail, this);
+        PickStockIntoLine(m_env.connection, DBOperation1->CURRYYYYMM, qryDetail, this);
     else
-        PickGoodsIntoLine(m_env->connection, DBOperation1->CURRYYYYMM, qryDetail, this);
-    if (m_env->defaultStoreFromGoods && qryDetail.isEditing())
-        m_env->defaultStoreFromGoods(qryDetail);
+        PickGoodsIntoLine(m_env.connection, DBOperation1->CURRYYYYMM, qryDetail, this);
+    if (m_env.defaultStoreFromGoods && qryDetail.isEditing())
+        m_env.defaultStoreFromGoods(qryDetail);
     wwDBGrid1->setFocus();
 }
 
@@ -589,7 +591,7 @@ void TFormDoubleTable::scanBarcode(const QString &text)
     const QString code = text.trimmed();
     if (code.isEmpty() || !qryDetail.isOpen())
         return;
-    const QString goodsId = m_env->goodsIdByCode ? m_env->goodsIdByCode(code) : QString();
+    const QString goodsId = m_env.goodsIdByCode ? m_env.goodsIdByCode(code) : QString();
     services::TAccessDB db;
     commitGoodsEditor(wwDBGrid1);
     int found = -1;
@@ -611,8 +613,8 @@ void TFormDoubleTable::scanBarcode(const QString &text)
                 return;
             qryDetail.setValue(QStringLiteral("GOODSID"), goodsId.isEmpty() ? QVariant() : QVariant(goodsId));
             qryDetail.setValue(QStringLiteral("QUANTITY"), 1);
-            if (m_env->defaultStoreFromGoods)
-                m_env->defaultStoreFromGoods(qryDetail);
+            if (m_env.defaultStoreFromGoods)
+                m_env.defaultStoreFromGoods(qryDetail);
         }
         DBOperation1->NeedSaveFlag = true;
     } catch (const std::exception &e) {
@@ -679,7 +681,7 @@ bool TFormDoubleTable::eventFilter(QObject *watched, QEvent *event)
 
 void TFormDoubleTable::search()
 {
-    const QString where = SearchBillWhere(m_settings.code, m_env->connection, this);
+    const QString where = SearchBillWhere(m_settings.code, m_env.connection, this);
     DBOperation1->MasterTableName = m_settings.header;
     DBOperation1->DetailTableName = m_settings.lines;
     services::TAccessDB db;
@@ -702,8 +704,8 @@ void TFormDoubleTable::print(bool design)
     r.setLinesPerPage(qMax(1, DBOperation1->PrintCount));
     if (!r.load(report::templatePath(m_settings.templateFile)))
         return;
-    r.setLabelText(QStringLiteral("ppLabel14"), m_env->companyName);
-    r.setLabelText(QStringLiteral("ppLabel16"), m_env->addressPhone);
+    r.setLabelText(QStringLiteral("ppLabel14"), m_env.companyName);
+    r.setLabelText(QStringLiteral("ppLabel16"), m_env.addressPhone);
     r.setLabelText(QStringLiteral("ppLabel8"), wwDBGrid1->footerText(QStringLiteral("QUANTITY")));
     r.setLabelText(QStringLiteral("ppLabel12"), wwDBGrid1->footerText(QStringLiteral("AMT")));
     if (design)

@@ -1,6 +1,7 @@
 #pragma once
 #include "BillEnv.h"
 #include "db/DataSet.h"
+#include "forms/FormRoot.h"
 #include "services/DBOperation.h"
 #include <QLabel>
 #include <QPointer>
@@ -17,6 +18,10 @@ class DBDatePicker;
 class DBEdit;
 class DBGrid;
 class DBPickBox;
+}
+
+namespace sd::forms {
+class WindowRegistry;
 }
 
 namespace sd::bills {
@@ -61,14 +66,14 @@ const BillWindowSettings &InboundBillSettings();
 // The common part of every bill window: toolbar, header panel, lines grid with its footer,
 // remark and footer panels, the header and lines datasets with their derived fields and the
 // goods and store lists.
-class TFormDoubleTableROOT : public BillFormBase {
+class TFormDoubleTableROOT : public forms::TFormRoot {
     Q_OBJECT
 public:
-    TFormDoubleTableROOT(const BillWindowSettings &settings, BillEnv *env, QWidget *parent = nullptr);
+    TFormDoubleTableROOT(const BillWindowSettings &settings, forms::Session *session, QWidget *parent = nullptr);
     ~TFormDoubleTableROOT() override;
 
     const BillWindowSettings &settings() const { return m_settings; }
-    BillEnv *env() const { return m_env; }
+    const BillEnv &env() const { return m_env; }
 
     db::DataSet qryMaster, qryDetail;
     db::DataSet LookGoodsADQry, LookStoreADQry;
@@ -92,14 +97,14 @@ protected:
     void headerCalc(db::DataSet &m);
 
     BillWindowSettings m_settings;
-    BillEnv *m_env;
+    BillEnv m_env;
 };
 
 // The bill window: actions, the engine, line calculations, barcode input, printing, search.
 class TFormDoubleTable : public TFormDoubleTableROOT {
     Q_OBJECT
 public:
-    TFormDoubleTable(const BillWindowSettings &settings, BillEnv *env, QWidget *parent = nullptr);
+    TFormDoubleTable(const BillWindowSettings &settings, forms::Session *session, QWidget *parent = nullptr);
 
     services::TDBOperation *DBOperation1;
     QAction *ActionNew, *ActionEdit, *ActionDelete, *ActionCancel, *ActionPost, *ActionFirst, *ActionPrior,
@@ -127,8 +132,14 @@ private:
     QString m_onlyBill;
 };
 
+// The settings of the bill windows built so far, by window name.
+const BillWindowSettings *billWindowSettings(const QString &window);
+
+// Registers the bill windows and the pick dialogs of this family.
+void RegisterBillWindows(forms::WindowRegistry &registry, forms::Session *session);
+
 // Opens the bill window of a bill type (5, 6, 9, 10) on one bill; other types do nothing. An
-// open window of that name is only brought up.
+// open window of that name is only brought up, showing what it showed.
 void OpenBillWindow(const QString &billId, int billType);
 
 } // namespace sd::bills

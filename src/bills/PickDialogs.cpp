@@ -1,5 +1,6 @@
 #include "PickDialogs.h"
 #include "db/StoredProc.h"
+#include "forms/Conditions.h"
 #include "services/Global.h"
 #include "widgets/DBGrid.h"
 #include "widgets/DBTreeList.h"
@@ -556,22 +557,21 @@ void TStockPickDialog::addToBill()
 
 QString BillSearchWhere(const BillSearch &s)
 {
-    using db::Connection;
-    QString w = QStringLiteral("   where  1 = 1 ");
+    forms::Condition w(QStringLiteral("   where  1 = 1 "));
     if (s.byDate)
-        w += QStringLiteral(" AND  BILLDATE >= ") + Connection::quote(s.from.toString(QStringLiteral("yyyy-MM-dd")))
-             + QStringLiteral(" AND  BILLDATE <= ") + Connection::quote(s.to.toString(QStringLiteral("yyyy-MM-dd")));
-    const auto add = [&w](bool on, const QString &value, const char *piece) {
-        if (on && !value.trimmed().isEmpty())
-            w += QLatin1String(piece) + Connection::quote(value);
-    };
-    add(s.byVendor, s.vendorId, " AND VENDORID = ");
-    add(s.byClient, s.clientId, " AND CLIENTID = ");
-    add(s.byDept, s.deptId, " AND BUMENID = ");
-    add(s.byPaperNo, s.paperNo, " AND OLDBILLCODE = ");
-    add(s.byEmployee, s.employeeId, " AND EMPID = ");
+        w.date(QStringLiteral(" AND  BILLDATE >= "), s.from).date(QStringLiteral(" AND  BILLDATE <= "), s.to);
+    if (s.byVendor)
+        w.valueIfGiven(QStringLiteral(" AND VENDORID = "), s.vendorId);
+    if (s.byClient)
+        w.valueIfGiven(QStringLiteral(" AND CLIENTID = "), s.clientId);
+    if (s.byDept)
+        w.valueIfGiven(QStringLiteral(" AND BUMENID = "), s.deptId);
+    if (s.byPaperNo)
+        w.valueIfGiven(QStringLiteral(" AND OLDBILLCODE = "), s.paperNo);
+    if (s.byEmployee)
+        w.valueIfGiven(QStringLiteral(" AND EMPID = "), s.employeeId);
     if (s.byState)
-        w += s.tallied ? QStringLiteral(" AND  FLAGPOST =  1") : QStringLiteral(" AND  FLAGPOST =  0");
+        w.piece(s.tallied ? QStringLiteral(" AND  FLAGPOST =  1") : QStringLiteral(" AND  FLAGPOST =  0"));
     return w;
 }
 
@@ -678,28 +678,29 @@ BillSearch TDlgFrmSearchBILL::values() const
 
 QString GoodsImportText(const GoodsImport &g)
 {
-    using db::Connection;
-    QString r = QStringLiteral("BB   ");
     if (!g.ok)
-        return r;
-    if (g.store != QLatin1String("0000"))
-        r = g.store + QStringLiteral("   where  1 = 1 ");
+        return QStringLiteral("BB   ");
+    forms::Condition r(g.store != QLatin1String("0000") ? g.store + QStringLiteral("   where  1 = 1 ") : QStringLiteral("BB   "));
     const QString gggg = QStringLiteral("GGGG");
     if (g.byCategory && g.category != gggg)
-        r += QStringLiteral("  AND   GOODSID IN ( select G.GOODSID from GoodsTypetree T, GOODS G where T.indirect_no = ")
-             + Connection::quote(g.category) + QStringLiteral("  AND T.self_no=G.LCODE )");
-    if (g.byCode)
-        r += g.code != gggg ? QStringLiteral("  AND   GOODSID IN ( select  GOODSID from Goods   where  CODE LIKE   ")
-                                  + Connection::quote(QLatin1Char('%') + g.code + QLatin1Char('%')) + QStringLiteral("  )")
-                            : QStringLiteral("     ");
-    if (g.byName)
-        r += g.name != gggg ? QStringLiteral("  AND   GOODSID IN ( select  GOODSID from Goods   where  NAME LIKE   ")
-                                  + Connection::quote(QLatin1Char('%') + g.name + QLatin1Char('%')) + QStringLiteral("  )")
-                            : QStringLiteral("     ");
+        r.value(QStringLiteral("  AND   GOODSID IN ( select G.GOODSID from GoodsTypetree T, GOODS G where T.indirect_no = "),
+                g.category, QStringLiteral("  AND T.self_no=G.LCODE )"));
+    if (g.byCode) {
+        if (g.code != gggg)
+            r.contains(QStringLiteral("  AND   GOODSID IN ( select  GOODSID from Goods   where  CODE LIKE   "), g.code, QStringLiteral("  )"));
+        else
+            r.piece(QStringLiteral("     "));
+    }
+    if (g.byName) {
+        if (g.name != gggg)
+            r.contains(QStringLiteral("  AND   GOODSID IN ( select  GOODSID from Goods   where  NAME LIKE   "), g.name, QStringLiteral("  )"));
+        else
+            r.piece(QStringLiteral("     "));
+    }
     // The costing method is a number column: compared with a number, which every engine takes.
-    r += g.costing != 0 ? QStringLiteral("   AND  GOODSID IN ( select  GOODSID from Goods   where INF_COSTINGTYPEID =  ")
-                              + QString::number(g.costing) + QStringLiteral("  )")
-                        : QStringLiteral("     ");
+    r.piece(g.costing != 0 ? QStringLiteral("   AND  GOODSID IN ( select  GOODSID from Goods   where INF_COSTINGTYPEID =  ")
+                                 + QString::number(g.costing) + QStringLiteral("  )")
+                           : QStringLiteral("     "));
     return r;
 }
 

@@ -1,5 +1,8 @@
 // The inbound bill window and the pick and search dialogs, driven as the operator drives them.
+#include "app/DmData.h"
 #include "bills/FormDoubleTable.h"
+#include "forms/Session.h"
+#include "forms/WindowRegistry.h"
 #include "bills/GoodsColumn.h"
 #include "bills/PickDialogs.h"
 #include "schema/AccountFixture.h"
@@ -12,6 +15,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QToolButton>
@@ -24,47 +28,15 @@ using sd::db::DataSet;
 
 namespace {
 
-// Names straight from the tables, as the data module gives them.
-bills::BillEnv makeEnv(db::Connection *c)
+// Types text the way an input method delivers it, one character a key event.
+void typeText(QWidget *w, const QString &text)
 {
-    bills::BillEnv env;
-    env.connection = c;
-    env.userName = QStringLiteral("张三");
-    env.loginDate = QDate(2024, 1, 15);
-    env.currentPeriod = [] { return QStringLiteral("202401"); };
-    env.companyName = QStringLiteral("测试公司");
-    env.addressPhone = QStringLiteral("上海 021-1234");
-    env.lookupName = [c](const QString &kind, const QString &key) -> QString {
-        static const QHash<QString, QString> sql{
-            {"Store", "select STORENAME from STORE where STOREID = :K"}, {"Shelf", "select CODE from HUOJIA where HUOJIAID = :K"},
-            {"Dept", "select BUMENNAME from BUMEN where BUMENID = :K"}, {"Employee", "select NAME from EMPLOY where EMPID = :K"},
-            {"Vendor", "select NAME from VENDOR where VENDORID = :K"},  {"Client", "select NAME from CLIENT where CLIENTID = :K"},
-            {"RukuType", "select NAME from RUKUTYPE where RUKUTYPEID = :K"}};
-        if (key.isEmpty() || !sql.contains(kind))
-            return QString();
-        return c->scalar(sql.value(kind), {{"K", key}}).toString();
-    };
-    env.fillGoodsFields = [c](DataSet &row) {
-        QSqlQuery q = c->exec("select CODE, NAME, UNIT, SPECNAME, INF_COSTINGTYPEID from GOODS where GOODSID = :G",
-                              {{"G", row.text("GOODSID")}});
-        if (!q.next())
-            return;
-        row.setValue("GoodsCode", q.value(0));
-        row.setValue("GOODSNAME", q.value(1));
-        row.setValue("UNIT", q.value(2));
-        row.setValue("SPECNAME", q.value(3));
-        row.setValue("INF_COSTINGTYPEID", q.value(4).toInt());
-    };
-    env.goodsIdByCode = [c](const QString &code) {
-        return c->scalar("select GOODSID from GOODS where CODE = :C", {{"C", code}}).toString();
-    };
-    env.defaultStoreFromGoods = [c](DataSet &line) {
-        const QString store = c->scalar("select STOREID from GOODS where GOODSID = :G", {{"G", line.text("GOODSID")}}).toString();
-        if (!store.trimmed().isEmpty() && line.text("STOREID").trimmed().isEmpty())
-            line.setValue("STOREID", store);
-    };
-    env.printCount = [] { return 10; };
-    return env;
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : w, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : w, &release);
+    }
 }
 
 QAction *action(QWidget *w, const char *name)
@@ -78,12 +50,12 @@ class TstBillWindow : public QObject {
     Q_OBJECT
     services::TGlobal m_global;
     std::unique_ptr<sdtest::Account> m_acc;
-    bills::BillEnv m_env;
+    std::unique_ptr<app::TDmData> m_dm;
 
     db::Connection &db() { return m_acc->db(); }
     std::unique_ptr<bills::TFormDoubleTable> openWindow()
     {
-        auto w = std::make_unique<bills::TFormDoubleTable>(bills::InboundBillSettings(), &m_env);
+        auto w = std::make_unique<bills::TFormDoubleTable>(bills::InboundBillSettings(), &m_dm->session);
         w->setAttribute(Qt::WA_DeleteOnClose, false);
         w->show();
         return w;
@@ -111,11 +83,23 @@ private slots:
         m_acc->addGoods("G1", "螺丝", QString(), 1, 0, 0, "1001");
         m_acc->addGoods("G2", "螺母", QString(), 1, 0, 0, "1002");
         db().execute("UPDATE GOODS SET STOREID = '01'");
-        m_env = makeEnv(&db());
+        // The data module of the program, connected as after a login.
+        m_dm = std::make_unique<app::TDmData>();
+        m_dm->VeltroADOSecurity1.LinkStr = m_acc->connectionString();
+        m_dm->OpenDatabase();
+        forms::Session &s = m_dm->session;
+        s.connection = &m_dm->cntRemote;
+        s.lookups = m_dm.get();
+        s.userName = QStringLiteral("张三");
+        s.loginDate = QDate(2024, 1, 15);
+        s.setCurrentPeriod(QStringLiteral("202401"));
+        s.companyName = QStringLiteral("测试公司");
+        s.addressPhone = QStringLiteral("上海 021-1234");
     }
     void cleanup()
     {
         bills::SetModalDriver({});
+        m_dm.reset();
         m_acc.reset();
     }
 
@@ -201,6 +185,67 @@ private slots:
         QVERIFY(boxes.allShown());
     }
 
+    // The keyboard alone: Ctrl+N, the goods searched by name in its cell, Enter from cell to
+    // cell, F4 for the shelf, quantity and price, Enter past the last column for a new line,
+    // Ctrl+S, Ctrl+J.
+    void keyboardOnly()
+    {
+        sdtest::ScriptedMessageBoxes boxes;
+        auto w = openWindow();
+        QApplication::setActiveWindow(w.get());
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        w->wwDBGrid1->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier);
+        QVERIFY(w->DBOperation1->isEditing());
+        widgets::DBGrid *grid = w->wwDBGrid1;
+        QCOMPARE(grid->currentField().toUpper(), QString("GOODSID"));
+
+        // Typing a part of the name offers the goods; Down and Enter choose it.
+        typeText(grid, QStringLiteral("螺母"));
+        auto *editor = grid->findChild<QLineEdit *>("wwDBLookupCombo1");
+        QVERIFY(editor);
+        QAbstractItemView *popup = editor->completer()->popup();
+        QTRY_VERIFY(popup->isVisible());
+        QCOMPARE(popup->model()->rowCount(), 1);
+        QTest::keyClick(popup, Qt::Key_Down);
+        QTest::keyClick(popup, Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(w->qryDetail.text("GOODSID"), QString("G2"));
+        QCOMPARE(w->qryDetail.text("STORENAME"), QString("主仓库"));
+        QCOMPARE(grid->currentField().toUpper(), QString("GOODSNAME"));
+
+        // Back to the shelf column: F4 opens the store-and-shelf pick.
+        bills::SetModalDriver([](QDialog &d) {
+            return d.objectName() == QLatin1String("DLGFormSTOREHUOJIA") ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        });
+        grid->setCurrentField("HUOJIACODE");
+        QTest::keyClick(grid, Qt::Key_F4);
+        QCOMPARE(w->qryDetail.text("HUOJIAID"), QString("H1"));
+
+        grid->setCurrentField("QUANTITY");
+        typeText(grid, "5");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(grid->currentField().toUpper(), QString("PRICE"));
+        typeText(grid, "0.125");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(w->qryDetail.value("QUANTITY").toDouble(), 5.0);
+        QCOMPARE(w->qryDetail.value("PRICE").toDouble(), 0.125);
+        QCOMPARE(w->qryDetail.value("AMT").toDouble(), 0.62);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // AMT
+        QCOMPARE(grid->currentField().toUpper(), QString("MEMO"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // past the last column
+        QCOMPARE(w->qryDetail.recordCount(), 2);
+        QCOMPARE(grid->currentField().toUpper(), QString("GOODSID"));
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(!w->DBOperation1->NeedSaveFlag);
+        QCOMPARE(db().scalar("SELECT COUNT(*) FROM STOREQTRKD").toInt(), 1); // the empty line dropped
+        boxes.expect("本次记帐成功");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_J, Qt::ControlModifier);
+        QCOMPARE(db().scalar("SELECT FLAGPOST FROM STOREQTRKM").toInt(), 1);
+        QVERIFY(boxes.allShown());
+    }
+
     // The same code scanned three times gives one line of quantity 3; a code of no goods gives a
     // line that the save drops.
     void barcodeScanning()
@@ -235,6 +280,7 @@ private slots:
         for (int i = 0; i < 3; ++i)
             lines << sdtest::line("G1", "01", "H1", i + 1, 2.5);
         m_acc->makeBill("QR", lines);
+        db().execute("UPDATE ACCINFO SET PrintCount = 10");
         auto w = openWindow();
         QTemporaryDir dir;
         const QString pdf = dir.filePath("bill.pdf");
