@@ -533,6 +533,7 @@ void TFormDoubleTable::formShow()
     DBOperation1->CURRYYYYMM = m_env.currentPeriod ? m_env.currentPeriod() : DBOperation1->CURRYYYYMM;
     DBOperation1->UpdateControlStates(); // after the rights: a hidden button's shortcut stays off
     headerStateChanged();
+    wwDBGrid1->setFocus(); // the shortcuts work from the first key
 }
 
 void TFormDoubleTable::headerStateChanged()

@@ -5,6 +5,8 @@
 #include "widgets/DataSource.h"
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QStandardItemModel>
@@ -56,13 +58,49 @@ public:
                 m->startEdit(cell);
         });
         connect(completer, qOverload<const QModelIndex &>(&QCompleter::activated), this, [this, edit](const QModelIndex &i) {
-            edit->setProperty("goodsId", i.data(GoodsIdRole));
-            edit->setProperty("goodsCode", i.data(GoodsCodeRole));
-            QMetaObject::invokeMethod(edit, [edit, code = i.data(GoodsCodeRole).toString()] { edit->setText(code); },
-                                      Qt::QueuedConnection);
-            emit const_cast<GoodsDelegate *>(this)->commitData(edit);
+            choose(edit, i);
         });
+        // The list is as wide as its texts need, whatever the cell's width.
+        completer->popup()->setMinimumWidth(420);
+        completer->popup()->installEventFilter(const_cast<GoodsDelegate *>(this));
         return edit;
+    }
+
+    void choose(QLineEdit *edit, const QModelIndex &i) const
+    {
+        edit->setProperty("goodsId", i.data(GoodsIdRole));
+        edit->setProperty("goodsCode", i.data(GoodsCodeRole));
+        QMetaObject::invokeMethod(edit, [edit, code = i.data(GoodsCodeRole).toString()] { edit->setText(code); },
+                                  Qt::QueuedConnection);
+        emit const_cast<GoodsDelegate *>(this)->commitData(edit);
+    }
+
+    // Enter in the open list takes the highlighted goods, or the only one offered, and moves on
+    // to the next cell as Enter does everywhere in the window.
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *popup = qobject_cast<QAbstractItemView *>(watched);
+        if (!popup || event->type() != QEvent::KeyPress || !m_editor || m_editor->completer() == nullptr
+            || m_editor->completer()->popup() != popup)
+            return QStyledItemDelegate::eventFilter(watched, event);
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            return QStyledItemDelegate::eventFilter(watched, event);
+        QCompleter *completer = m_editor->completer();
+        QModelIndex i = popup->currentIndex();
+        if (!i.isValid() && completer->completionCount() == 1 && completer->setCurrentRow(0))
+            i = completer->currentIndex();
+        if (i.isValid())
+            choose(m_editor, i);
+        popup->hide();
+        m_editor->window()->activateWindow();
+        m_editor->setFocus();
+        QCoreApplication::postEvent(m_editor, new QKeyEvent(QEvent::KeyPress, key->key(), Qt::NoModifier));
+        QMetaObject::invokeMethod(m_grid, [grid = QPointer<widgets::DBGrid>(m_grid)] {
+            if (grid && !grid->isAncestorOf(QApplication::focusWidget()))
+                grid->setFocus();
+        }, Qt::QueuedConnection);
+        return true;
     }
 
     void setEditorData(QWidget *editor, const QModelIndex &index) const override

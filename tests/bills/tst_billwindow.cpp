@@ -207,12 +207,10 @@ private slots:
         QAbstractItemView *popup = editor->completer()->popup();
         QTRY_VERIFY(popup->isVisible());
         QCOMPARE(popup->model()->rowCount(), 1);
-        QTest::keyClick(popup, Qt::Key_Down);
-        QTest::keyClick(popup, Qt::Key_Return);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QCOMPARE(w->qryDetail.text("GOODSID"), QString("G2"));
+        QTest::keyClick(popup, Qt::Key_Return); // the only goods offered, and on to the next cell
+        QTRY_COMPARE(w->qryDetail.text("GOODSID"), QString("G2"));
         QCOMPARE(w->qryDetail.text("STORENAME"), QString("主仓库"));
-        QCOMPARE(grid->currentField().toUpper(), QString("GOODSNAME"));
+        QTRY_COMPARE(grid->currentField().toUpper(), QString("GOODSNAME"));
 
         // Back to the shelf column: F4 opens the store-and-shelf pick.
         bills::SetModalDriver([](QDialog &d) {
