@@ -112,6 +112,7 @@ widgets::DBGrid *TPickDialog::makeGrid(const QList<QPair<QString, QString>> &col
     auto *grid = new widgets::DBGrid(m_listSource, this);
     grid->setReadOnly(true);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setTabKeyNavigation(false); // Tab goes on to the next list or button
     for (const auto &c : columns)
         grid->addColumn(c.first, c.second);
     connect(grid, &QAbstractItemView::doubleClicked, this, &QDialog::accept);
@@ -307,6 +308,7 @@ TDLGFormSTOREHUOJIA::TDLGFormSTOREHUOJIA(db::Connection *connection, QWidget *pa
     stores->setObjectName(QStringLiteral("wwDBGrid1"));
     stores->setReadOnly(true);
     stores->setSelectionBehavior(QAbstractItemView::SelectRows);
+    stores->setTabKeyNavigation(false);
     stores->addColumn(QStringLiteral("CODE"), QStringLiteral("仓库编码"));
     stores->addColumn(QStringLiteral("STORENAME"), QStringLiteral("仓库名称"));
     m_list.addCalculatedField(QStringLiteral("STORENAME"), QMetaType::QString, 20);
