@@ -79,6 +79,11 @@ public:
     // to the next cell as Enter does everywhere in the window.
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        // While the list is open the editor stays open: the list taking the focus is no reason
+        // to close it (the base delegate would commit and close on any focus loss).
+        if (watched == m_editor && event->type() == QEvent::FocusOut && m_editor->completer()
+            && m_editor->completer()->popup()->isVisible())
+            return false;
         auto *popup = qobject_cast<QAbstractItemView *>(watched);
         if (!popup || event->type() != QEvent::KeyPress || !m_editor || m_editor->completer() == nullptr
             || m_editor->completer()->popup() != popup)
@@ -148,6 +153,13 @@ public:
     void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const override
     {
         editor->setGeometry(option.rect);
+    }
+
+    void destroyEditor(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (editor == m_editor)
+            m_editor = nullptr;
+        QStyledItemDelegate::destroyEditor(editor, index);
     }
 
 private:
