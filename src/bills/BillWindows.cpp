@@ -69,19 +69,26 @@ void RegisterBillWindows(forms::WindowRegistry &registry, forms::Session *sessio
     forms::setPickDialogFactory([session](const QString &kind) -> std::unique_ptr<forms::PickDialog> {
         return std::make_unique<PickDialogAdapter>(kind, session ? session->connection : nullptr);
     });
+    forms::setBillOpener([](const QString &billId, int billType) { return openBillWindow(billId, billType); });
+}
+
+QWidget *openBillWindow(const QString &billId, int billType)
+{
+    if (billType != 5 && billType != 6 && billType != 9 && billType != 10)
+        return nullptr;
+    const schema::BillKind *k = schema::billKindByBillType(billType);
+    if (!k)
+        return nullptr;
+    const QString key = k->windowName().toLower();
+    g_pendingBill.insert(key, billId);
+    QWidget *w = forms::openWindow(k->windowName());
+    g_pendingBill.remove(key); // a window already open keeps what it shows
+    return w;
 }
 
 void OpenBillWindow(const QString &billId, int billType)
 {
-    if (billType != 5 && billType != 6 && billType != 9 && billType != 10)
-        return;
-    const schema::BillKind *k = schema::billKindByBillType(billType);
-    if (!k)
-        return;
-    const QString key = k->windowName().toLower();
-    g_pendingBill.insert(key, billId);
-    forms::openWindow(k->windowName());
-    g_pendingBill.remove(key); // a window already open keeps what it shows
+    openBillWindow(billId, billType);
 }
 
 } // namespace sd::bills

@@ -141,5 +141,6 @@ void RegisterBillWindows(forms::WindowRegistry &registry, forms::Session *sessio
 // Opens the bill window of a bill type (5, 6, 9, 10) on one bill; other types do nothing. An
 // open window of that name is only brought up, showing what it showed.
 void OpenBillWindow(const QString &billId, int billType);
+QWidget *openBillWindow(const QString &billId, int billType);
 
 } // namespace sd::bills

@@ -338,6 +338,38 @@ private slots:
         QCOMPARE(db().scalar("SELECT COUNT(*) FROM SYSTEM").toInt(), 0); // the scratch row never lands
     }
 
+    // A report row opens the bill window on its bill alone; an open window stays as it is.
+    void openBillFromReport()
+    {
+        sdtest::ScriptedMessageBoxes boxes;
+        const QString a = m_acc->makeBill("QR", {sdtest::line("G1", "01", "H1", 1)});
+        const QString b = m_acc->makeBill("QR", {sdtest::line("G2", "01", "H1", 2)});
+        forms::WindowRegistry registry;
+        bills::RegisterBillWindows(registry, &m_dm->session);
+        QPointer<QWidget> open;
+        forms::setWindowOpener([&](const QString &name) -> QWidget * {
+            if (!open) {
+                open = registry.window(name)->create(nullptr);
+                open->show();
+            }
+            return open;
+        });
+        auto *w = qobject_cast<bills::TFormDoubleTable *>(forms::openBill(b, 9));
+        QVERIFY(w);
+        QCOMPARE(w->objectName(), QString("FormQTRKBILL"));
+        QCOMPARE(w->qryMaster.recordCount(), 1);
+        QCOMPARE(w->qryMaster.text("BILLID"), b);
+        QCOMPARE(w->qryDetail.text("GOODSID"), QString("G2"));
+        w->DBOperation1->NextBill();
+        QCOMPARE(w->qryMaster.text("BILLID"), b);
+        QCOMPARE(forms::openBill(a, 9), static_cast<QWidget *>(w));
+        QCOMPARE(w->qryMaster.text("BILLID"), b);
+        QVERIFY(!forms::openBill(a, 7));
+        delete open.data();
+        forms::setWindowOpener({});
+        forms::setBillOpener({});
+    }
+
     // Closing in the middle of a new bill drops it without a question.
     void closingDiscards()
     {

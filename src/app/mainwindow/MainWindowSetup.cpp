@@ -3,6 +3,7 @@
 #include "masterdata/CategoryForms.h"
 #include "masterdata/SimpleLists.h"
 #include "security/admin/SecurityAdmin.h"
+#include "stock/StockWindows.h"
 
 namespace sd::mainwindow {
 
@@ -26,6 +27,7 @@ void registerWorkWindows(WindowRegistry &registry, forms::Session *ctx)
     registry.addWindow(QStringLiteral("FORMFunction00"), WindowKind::MdiChild,
                        [ctx](QWidget *) { return new securityadmin::TFORMFunction00(ctx); });
     bills::RegisterBillWindows(registry, ctx);
+    stock::registerStockWindows(registry, ctx);
 }
 
 TFrmMain *ShowMainWindow(forms::Session *context)
