@@ -170,7 +170,8 @@ private slots:
         QCOMPARE(w->qryDetail.value("AMT").toDouble(), 0.38);
 
         if (qEnvironmentVariableIsSet("STOCKDESK_SHOTS"))
-            w->grab().save(QDir(qEnvironmentVariable("STOCKDESK_SHOTS")).filePath("billwindow-editing.png"));
+            w->grab().save(QDir(qEnvironmentVariable("STOCKDESK_SHOTS"))
+                               .filePath(m_dm->cntRemote.isPostgres() ? "billwindow-postgresql.png" : "billwindow-sqlite.png"));
         action(w.get(), "ActionPost")->trigger();
         QVERIFY(!w->DBOperation1->NeedSaveFlag);
         QCOMPARE(grid->footerText("AMT"), QString("0.38"));
