@@ -1,4 +1,5 @@
 #include "MainWindowSetup.h"
+#include "bills/FormDoubleTable.h"
 #include "masterdata/CategoryForms.h"
 #include "masterdata/SimpleLists.h"
 #include "period/PeriodWindows.h"
@@ -31,6 +32,7 @@ void registerWorkWindows(WindowRegistry &registry, forms::Session *ctx)
                        [ctx](QWidget *) { return new securityadmin::TFormUSERSSecurity(ctx); });
     registry.addWindow(QStringLiteral("FORMFunction00"), WindowKind::MdiChild,
                        [ctx](QWidget *) { return new securityadmin::TFORMFunction00(ctx); });
+    bills::RegisterBillWindows(registry, ctx);
     stock::registerStockWindows(registry, ctx);
     period::registerPeriodWindows(registry, ctx);
 }
