@@ -353,7 +353,7 @@ private slots:
                 QCOMPARE(q.value("NEGCLOSEOFF").toInt(), 0);
                 QCOMPARE(q.value("STATUS").toInt(), 0);
                 QCOMPARE(q.value("PRINTCOUNT").toInt(), 5);
-                QCOMPARE(q.text("VERSION"), QStringLiteral("2.4"));
+                QCOMPARE(q.text("VERSION"), QStringLiteral("2.5"));
             }
 
             // Selection and login as the administrator.
