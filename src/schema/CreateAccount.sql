@@ -447,7 +447,12 @@ INSERT INTO FunctionM (Function_Id, Parent_Function_Id, Program_Name, Function_D
 INSERT INTO FunctionM (Function_Id, Parent_Function_Id, Program_Name, Function_Desc, Control_Owner, Control_Name, Control_Desc, Control_Type) VALUES ('00000074', '00000010', 'QLT6400', '库存明细表-打印格式', 'FormSTOREMXB', 'ToolButtonPrintStyle', '库存明细表-打印格式', 'X');
 INSERT INTO FunctionM (Function_Id, Parent_Function_Id, Program_Name, Function_Desc, Control_Owner, Control_Name, Control_Desc, Control_Type) VALUES ('00000075', '00000010', 'QLT6400', '库存明细表-导出数据', 'FormSTOREMXB', 'ToolButtonDataTo', '库存明细表-导出数据', 'D');
 INSERT INTO FunctionM (Function_Id, Parent_Function_Id, Program_Name, Function_Desc, Control_Owner, Control_Name, Control_Desc, Control_Type) VALUES ('00000076', '00000012', 'QLT6400', '库存报警-打印', 'DLGFormSTORELEDGER_BJ', 'BitBtnPRINT', '库存报警-打印', 'P');
-INSERT INTO KEYVALUETABLE (TABLENAME, KEYVALUE, KEYVALUE00) VALUES ('FUNCTIONM', 76, 0);
+-- The maintenance commands: system data rebuild, restore, the upgrade window and its button.
+INSERT INTO FunctionM (Function_Id, Parent_Function_Id, Program_Name, Function_Desc, Control_Owner, Control_Name, Control_Desc, Control_Type) VALUES ('00000077', '', 'QLT6400', '系统数据重建', 'FrmMain', 'N19', '系统管理-系统数据重建', 'H');
+INSERT INTO FunctionM (Function_Id, Parent_Function_Id, Program_Name, Function_Desc, Control_Owner, Control_Name, Control_Desc, Control_Type) VALUES ('00000078', '', 'QLT6400', '数据恢复', 'FrmMain', 'N70', '系统管理-数据恢复', 'H');
+INSERT INTO FunctionM (Function_Id, Parent_Function_Id, Program_Name, Function_Desc, Control_Owner, Control_Name, Control_Desc, Control_Type) VALUES ('00000079', '', 'QLT6400', '升级补丁', 'FrmMain', 'N92', '系统管理-升级补丁', 'H');
+INSERT INTO FunctionM (Function_Id, Parent_Function_Id, Program_Name, Function_Desc, Control_Owner, Control_Name, Control_Desc, Control_Type) VALUES ('00000080', '00000079', 'QLT6400', '升级补丁-升级数据库帐套', 'FormUpgradeDB', 'BitBtnUpgrade', '升级补丁-升级数据库帐套', 'E');
+INSERT INTO KEYVALUETABLE (TABLENAME, KEYVALUE, KEYVALUE00) VALUES ('FUNCTIONM', 80, 0);
 INSERT INTO Security (UserId, Function_Id, CanAccess, Parent_Function_Id, CONTROL_TYPE)
   SELECT '0001', Function_Id, 1, Parent_Function_Id, Control_Type FROM FunctionM;
 ----------ENDFLAG

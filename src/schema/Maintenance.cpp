@@ -352,7 +352,7 @@ struct Session {
     QString text;
 };
 
-QList<Session> pgSessions(Connection &admin, const QString &code)
+QList<Session> pgSessionsNow(Connection &admin, const QString &code)
 {
     QList<Session> list;
     QSqlQuery q = admin.exec(QStringLiteral(
@@ -364,6 +364,21 @@ QList<Session> pgSessions(Connection &admin, const QString &code)
                                                      .arg(q.value(0).toString(), q.value(1).toString(), q.value(3).toString(),
                                                           q.value(2).toString()).trimmed()};
     return list;
+}
+
+// The sessions on the set other than own. A session that is just ending (a backup a moment ago)
+// stays listed for a few milliseconds: others are looked at again for up to two seconds.
+QList<Session> pgSessions(Connection &admin, const QString &code, const QList<qint64> &own)
+{
+    for (int attempt = 0;; ++attempt) {
+        const QList<Session> all = pgSessionsNow(admin, code);
+        bool others = false;
+        for (const Session &s : all)
+            others = others || !own.contains(s.pid);
+        if (!others || attempt >= 20)
+            return all;
+        QThread::msleep(100);
+    }
 }
 
 void pgBackup(const QString &server, const QString &code, const QString &target)
@@ -438,7 +453,7 @@ void pgRestore(const QString &server, const QString &code, const QString &file, 
     try {
         Connection admin(adminString(server));
         admin.open();
-        const QList<Session> sessions = pgSessions(admin, code);
+        const QList<Session> sessions = pgSessions(admin, code, own);
         for (const Session &s : sessions)
             if (!own.contains(s.pid))
                 throw MaintenanceError(Kind::InUse, kInUse);
@@ -523,7 +538,7 @@ QStringList Maintenance::otherSessions(const QList<qint64> &own) const
     try {
         Connection admin(adminString(m_server));
         admin.open();
-        for (const Session &s : pgSessions(admin, m_code))
+        for (const Session &s : pgSessions(admin, m_code, own))
             if (!own.contains(s.pid))
                 out << s.text;
     } catch (const DbError &e) {

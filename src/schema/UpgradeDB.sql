@@ -1,7 +1,8 @@
 -- Brings an account set made by the previous release (version 2.4) to version 2.5.
--- Batches end with a line holding the end marker; each statement can run again without harm.
--- The new FunctionM rows: the rights of the windows and buttons added since.
+-- Written by scripts/make-upgrade-script.py. Batches end with a line holding the end marker;
+-- every statement may run again without harm.
 ----------ENDFLAG
+-- The rights of the windows, buttons and menu items added since.
 INSERT INTO FunctionM (Function_Id, Parent_Function_Id, Program_Name, Function_Desc, Control_Owner, Control_Name, Control_Desc, Control_Type) SELECT '00000058', '00000011', 'QLT6400', '当前库存表-打印', 'FormSTORELEDGER', 'ToolButtonPRINT', '当前库存表-打印', 'P' WHERE NOT EXISTS (SELECT 1 FROM FunctionM WHERE Function_Id = '00000058');
 INSERT INTO FunctionM (Function_Id, Parent_Function_Id, Program_Name, Function_Desc, Control_Owner, Control_Name, Control_Desc, Control_Type) SELECT '00000059', '00000011', 'QLT6400', '当前库存表-打印格式', 'FormSTORELEDGER', 'ToolButtonPrintStyle', '当前库存表-打印格式', 'X' WHERE NOT EXISTS (SELECT 1 FROM FunctionM WHERE Function_Id = '00000059');
 INSERT INTO FunctionM (Function_Id, Parent_Function_Id, Program_Name, Function_Desc, Control_Owner, Control_Name, Control_Desc, Control_Type) SELECT '00000060', '00000011', 'QLT6400', '当前库存表-导出数据', 'FormSTORELEDGER', 'ToolButtonDataTo', '当前库存表-导出数据', 'D' WHERE NOT EXISTS (SELECT 1 FROM FunctionM WHERE Function_Id = '00000060');
@@ -21,8 +22,12 @@ INSERT INTO FunctionM (Function_Id, Parent_Function_Id, Program_Name, Function_D
 INSERT INTO FunctionM (Function_Id, Parent_Function_Id, Program_Name, Function_Desc, Control_Owner, Control_Name, Control_Desc, Control_Type) SELECT '00000074', '00000010', 'QLT6400', '库存明细表-打印格式', 'FormSTOREMXB', 'ToolButtonPrintStyle', '库存明细表-打印格式', 'X' WHERE NOT EXISTS (SELECT 1 FROM FunctionM WHERE Function_Id = '00000074');
 INSERT INTO FunctionM (Function_Id, Parent_Function_Id, Program_Name, Function_Desc, Control_Owner, Control_Name, Control_Desc, Control_Type) SELECT '00000075', '00000010', 'QLT6400', '库存明细表-导出数据', 'FormSTOREMXB', 'ToolButtonDataTo', '库存明细表-导出数据', 'D' WHERE NOT EXISTS (SELECT 1 FROM FunctionM WHERE Function_Id = '00000075');
 INSERT INTO FunctionM (Function_Id, Parent_Function_Id, Program_Name, Function_Desc, Control_Owner, Control_Name, Control_Desc, Control_Type) SELECT '00000076', '00000012', 'QLT6400', '库存报警-打印', 'DLGFormSTORELEDGER_BJ', 'BitBtnPRINT', '库存报警-打印', 'P' WHERE NOT EXISTS (SELECT 1 FROM FunctionM WHERE Function_Id = '00000076');
+INSERT INTO FunctionM (Function_Id, Parent_Function_Id, Program_Name, Function_Desc, Control_Owner, Control_Name, Control_Desc, Control_Type) SELECT '00000077', '', 'QLT6400', '系统数据重建', 'FrmMain', 'N19', '系统管理-系统数据重建', 'H' WHERE NOT EXISTS (SELECT 1 FROM FunctionM WHERE Function_Id = '00000077');
+INSERT INTO FunctionM (Function_Id, Parent_Function_Id, Program_Name, Function_Desc, Control_Owner, Control_Name, Control_Desc, Control_Type) SELECT '00000078', '', 'QLT6400', '数据恢复', 'FrmMain', 'N70', '系统管理-数据恢复', 'H' WHERE NOT EXISTS (SELECT 1 FROM FunctionM WHERE Function_Id = '00000078');
+INSERT INTO FunctionM (Function_Id, Parent_Function_Id, Program_Name, Function_Desc, Control_Owner, Control_Name, Control_Desc, Control_Type) SELECT '00000079', '', 'QLT6400', '升级补丁', 'FrmMain', 'N92', '系统管理-升级补丁', 'H' WHERE NOT EXISTS (SELECT 1 FROM FunctionM WHERE Function_Id = '00000079');
+INSERT INTO FunctionM (Function_Id, Parent_Function_Id, Program_Name, Function_Desc, Control_Owner, Control_Name, Control_Desc, Control_Type) SELECT '00000080', '00000079', 'QLT6400', '升级补丁-升级数据库帐套', 'FormUpgradeDB', 'BitBtnUpgrade', '升级补丁-升级数据库帐套', 'E' WHERE NOT EXISTS (SELECT 1 FROM FunctionM WHERE Function_Id = '00000080');
 ----------ENDFLAG
-UPDATE KEYVALUETABLE SET KEYVALUE = 76 WHERE TABLENAME = 'FUNCTIONM' AND KEYVALUE < 76;
+UPDATE KEYVALUETABLE SET KEYVALUE = 80 WHERE TABLENAME = 'FUNCTIONM' AND KEYVALUE < 80;
 ----------ENDFLAG
 UPDATE ACCINFO SET VERSION = '2.5' WHERE GUID = '0001';
 ----------ENDFLAG

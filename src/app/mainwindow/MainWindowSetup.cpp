@@ -1,4 +1,5 @@
 #include "MainWindowSetup.h"
+#include "maintenance/MaintenanceWindows.h"
 #include "masterdata/CategoryForms.h"
 #include "masterdata/SimpleLists.h"
 #include "security/admin/SecurityAdmin.h"
@@ -26,6 +27,7 @@ void registerWorkWindows(WindowRegistry &registry, forms::Session *ctx)
     registry.addWindow(QStringLiteral("FORMFunction00"), WindowKind::MdiChild,
                        [ctx](QWidget *) { return new securityadmin::TFORMFunction00(ctx); });
     stock::registerStockWindows(registry, ctx);
+    maintenance::registerMaintenance(registry, ctx);
 }
 
 TFrmMain *ShowMainWindow(forms::Session *context)
