@@ -193,6 +193,15 @@ void TestMaintenance::stockctlBackupAndRestore()
     QCOMPARE(r.exit, 2);
     a.db().open();
     QCOMPARE(snapshot(a.db()), before);
+
+    // An up-to-date set refuses the upgrade; the rebuild reports the bill lines it removed.
+    r = stockctl({QStringLiteral("upgrade"), QStringLiteral("--server"), a.serverItems(), QStringLiteral("--code"), a.code()});
+    QCOMPARE(r.exit, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("此帐套是最新的，不能升级")), qPrintable(r.err));
+    r = stockctl({QStringLiteral("rebuild"), QStringLiteral("--server"), a.serverItems(), QStringLiteral("--code"), a.code()});
+    QVERIFY2(r.exit == 0, qPrintable(r.err));
+    QCOMPARE(r.row.value(QStringLiteral("orphan_lines_removed")).toInt(), 3);
+    QCOMPARE(a.db().scalar(QStringLiteral("SELECT STATUS FROM ACCINFO")).toInt(), 0);
 }
 
 void TestMaintenance::damagedBackupLeavesTheSetUntouched()
