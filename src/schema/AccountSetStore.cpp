@@ -1,5 +1,6 @@
 #include "AccountSetStore.h"
 #include "AccountObjects.inc"
+#include "Maintenance.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -255,10 +256,11 @@ void AccountSetStore::build(const AccountSetOptions &o, const QStringList &batch
             db.execute(QStringLiteral(
                 "INSERT INTO ACCINFO (GUID, DANWEINAME, BANK, STATUS, ADDRESSPHONE, PRINTCOUNT, STOREHSFS, "
                 "YYYYMMFS, YYYYMMFSDATE, NEGCLOSEOFF, JISUANAPRICE, VERSION) VALUES ('0001', :NAME, :BANK, 0, "
-                ":ADDR, 5, :HSFS, 1, 25, :NEG, 0, '2.4')"),
+                ":ADDR, 5, :HSFS, 1, 25, :NEG, 0, :VERSION)"),
                 {{QStringLiteral("NAME"), o.name}, {QStringLiteral("BANK"), o.bank},
                  {QStringLiteral("ADDR"), o.address}, {QStringLiteral("HSFS"), o.perStoreCosting ? 1 : 0},
-                 {QStringLiteral("NEG"), o.allowNegative ? 1 : 0}});
+                 {QStringLiteral("NEG"), o.allowNegative ? 1 : 0},
+                 {QStringLiteral("VERSION"), QString::fromLatin1(kDataVersion)}});
             db.commit();
         } catch (...) {
             db.rollback();

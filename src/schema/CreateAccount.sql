@@ -555,7 +555,9 @@ INSERT INTO FunctionM (Function_Id, Parent_Function_Id, Program_Name, Function_D
 INSERT INTO FunctionM (Function_Id, Parent_Function_Id, Program_Name, Function_Desc, Control_Owner, Control_Name, Control_Desc, Control_Type) VALUES ('00000466', '00000069', 'QLT6400', '盘点开单明细表-打印', 'FormPDMXB', 'ToolButtonPRINT', '盘点开单明细表-打印', 'P');
 INSERT INTO FunctionM (Function_Id, Parent_Function_Id, Program_Name, Function_Desc, Control_Owner, Control_Name, Control_Desc, Control_Type) VALUES ('00000467', '00000069', 'QLT6400', '盘点开单明细表-打印格式', 'FormPDMXB', 'ToolButtonPRINTFORMAT', '盘点开单明细表-打印格式', 'X');
 INSERT INTO FunctionM (Function_Id, Parent_Function_Id, Program_Name, Function_Desc, Control_Owner, Control_Name, Control_Desc, Control_Type) VALUES ('00000468', '00000069', 'QLT6400', '盘点开单明细表-导出数据', 'FormPDMXB', 'ToolButtonEXPORT', '盘点开单明细表-导出数据', 'D');
-INSERT INTO KEYVALUETABLE (TABLENAME, KEYVALUE, KEYVALUE00) VALUES ('FUNCTIONM', 468, 0);
+-- The maintenance commands: system data rebuild, restore, the upgrade window and its button.
+INSERT INTO FunctionM (Function_Id, Parent_Function_Id, Program_Name, Function_Desc, Control_Owner, Control_Name, Control_Desc, Control_Type) VALUES ('00000469', '00000092', 'QLT6400', '升级补丁-升级数据库帐套', 'FormUpgradeDB', 'BitBtnUpgrade', '升级补丁-升级数据库帐套', 'E');
+INSERT INTO KEYVALUETABLE (TABLENAME, KEYVALUE, KEYVALUE00) VALUES ('FUNCTIONM', 469, 0);
 INSERT INTO Security (UserId, Function_Id, CanAccess, Parent_Function_Id, CONTROL_TYPE)
   SELECT '0001', Function_Id, 1, Parent_Function_Id, Control_Type FROM FunctionM;
 ----------ENDFLAG

@@ -6,6 +6,10 @@
 //   stockctl drop --server "<items>" --code <code>           drops a listed set and its catalogue row
 //   stockctl import-base --server "<items>" --from <code> --to <code>
 //                                                            copies the base data into a new set
+//   stockctl backup --server "<items>" --code <code> --file <file>     writes a backup of the set
+//   stockctl restore --server "<items>" --code <code> --file <file>    replaces the set by a backup
+//   stockctl rebuild --server "<items>" --code <code>                  empties bills and stock history
+//   stockctl upgrade --server "<items>" --code <code> [--script <file>] brings the set to this version
 //   stockctl --db "<connection items>" sql "<statement>"
 //   stockctl --db "<connection items>" call <PROCEDURE> @NAME=value ...
 //
@@ -15,6 +19,7 @@
 #include "db/StoredProc.h"
 #include "schema/AccountSet.h"
 #include "schema/AccountSetStore.h"
+#include "schema/Maintenance.h"
 #include "schema/procedures/Procedures.h"
 #include <QCoreApplication>
 #include <QHash>
@@ -71,6 +76,10 @@ const char *kUsage =
     "  stockctl list --server \"<items>\"\n"
     "  stockctl drop --server \"<items>\" --code <code>\n"
     "  stockctl import-base --server \"<items>\" --from <code> --to <code>\n"
+    "  stockctl backup --server \"<items>\" --code <code> --file <file>\n"
+    "  stockctl restore --server \"<items>\" --code <code> --file <file>\n"
+    "  stockctl rebuild --server \"<items>\" --code <code>\n"
+    "  stockctl upgrade --server \"<items>\" --code <code> [--script <file>]\n"
     "  stockctl --db \"<connection items>\" sql \"<statement>\"\n"
     "  stockctl --db \"<connection items>\" call <PROCEDURE> @NAME=value ...\n";
 
@@ -165,6 +174,43 @@ int runImportBase(const QStringList &args)
     return 0;
 }
 
+// backup, restore, rebuild and upgrade: the maintenance commands of the main window.
+int runMaintenance(const QString &command, const QStringList &args)
+{
+    const QString server = QStringLiteral("--server"), code = QStringLiteral("--code"), file = QStringLiteral("--file"),
+                  script = QStringLiteral("--script");
+    QStringList allowed{server, code}, required{server, code};
+    if (command == QLatin1String("backup") || command == QLatin1String("restore")) {
+        allowed << file;
+        required << file;
+    } else if (command == QLatin1String("upgrade")) {
+        allowed << script;
+    }
+    const auto v = options(command, args, allowed, required);
+    const sd::schema::Maintenance m(v.value(server), v.value(code));
+    // Only a listed set of this product is touched.
+    if (!sd::schema::AccountSetStore(v.value(server)).isListedForProduct(m.code()))
+        die(QStringLiteral("帐套目录中没有帐套“%1”").arg(m.code()));
+    QJsonObject done;
+    done.insert(QStringLiteral("code"), m.code());
+    if (command == QLatin1String("backup")) {
+        m.backup(v.value(file));
+        done.insert(QStringLiteral("backup"), v.value(file));
+    } else if (command == QLatin1String("restore")) {
+        m.restore(v.value(file));
+        done.insert(QStringLiteral("restored"), v.value(file));
+    } else if (command == QLatin1String("rebuild")) {
+        done.insert(QStringLiteral("orphan_lines_removed"), m.rebuild());
+    } else {
+        const QString from = m.dataVersion();
+        done.insert(QStringLiteral("batches"), m.upgrade(v.value(script)));
+        done.insert(QStringLiteral("from"), from);
+        done.insert(QStringLiteral("to"), m.dataVersion());
+    }
+    printLine(done);
+    return 0;
+}
+
 int runSql(sd::db::Connection &c, const QString &statement)
 {
     QSqlQuery q = c.exec(statement);
@@ -229,6 +275,9 @@ int main(int argc, char **argv)
             return runDrop(args.mid(1));
         if (command == QLatin1String("import-base"))
             return runImportBase(args.mid(1));
+        if (command == QLatin1String("backup") || command == QLatin1String("restore")
+            || command == QLatin1String("rebuild") || command == QLatin1String("upgrade"))
+            return runMaintenance(command, args.mid(1));
         if (args.size() >= 3 && args.at(0) == QLatin1String("--db")) {
             sd::db::Connection c(args.at(1));
             c.open();
@@ -242,6 +291,8 @@ int main(int argc, char **argv)
         return 2;
     } catch (const sd::schema::AccountSetError &e) {
         die(e.message());
+    } catch (const sd::schema::MaintenanceError &e) {
+        die(e.message);
     } catch (const sd::db::DbError &e) {
         die(e.message());
     } catch (const std::exception &e) {

@@ -111,7 +111,7 @@ private slots:
         QCOMPARE(dm.GetCurrentPeriod(), period);
         QCOMPARE(dm.GetBillNoFlag(),
                  dm.cntRemote.scalar("select optionvalue from ACCOPTIONS where optionname = 'BILLNOFLAG'").toString());
-        QCOMPARE(dm.GetDataVersion(), QStringLiteral("2.4"));
+        QCOMPARE(dm.GetDataVersion(), QStringLiteral("2.5"));
         d.exec("UPDATE ACCINFO SET VERSION = NULL");
         QCOMPARE(dm.GetDataVersion(), QStringLiteral("1.8"));
         d.exec("DELETE FROM ACCOPTIONS WHERE optionname = 'YYYYMM'");

@@ -161,7 +161,7 @@ void TestAccountServer::creationFromEncryptedScript()
     QCOMPARE(q.value(6).toInt(), 25);
     QCOMPARE(q.value(7).toInt(), 0);
     QCOMPARE(q.value(8).toInt(), 0);
-    QCOMPARE(q.value(9).toString(), QStringLiteral("2.4"));
+    QCOMPARE(q.value(9).toString(), QStringLiteral("2.5"));
     QVERIFY(!q.next());
     q.finish();
     QCOMPARE(c.scalar(QStringLiteral("SELECT optionvalue FROM ACCOPTIONS WHERE optionname = 'BILLNOFLAG'")).toString(), QStringLiteral("1"));

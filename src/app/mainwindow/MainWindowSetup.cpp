@@ -1,5 +1,6 @@
 #include "MainWindowSetup.h"
 #include "bills/FormDoubleTable.h"
+#include "maintenance/MaintenanceWindows.h"
 #include "masterdata/CategoryForms.h"
 #include "masterdata/SimpleLists.h"
 #include "period/PeriodWindows.h"
@@ -35,6 +36,7 @@ void registerWorkWindows(WindowRegistry &registry, forms::Session *ctx)
     bills::RegisterBillWindows(registry, ctx);
     stock::registerStockWindows(registry, ctx);
     period::registerPeriodWindows(registry, ctx);
+    maintenance::registerMaintenance(registry, ctx);
 }
 
 TFrmMain *ShowMainWindow(forms::Session *context)
