@@ -28,6 +28,10 @@ for m in row.finditer(cur):
     if first(m) not in old_ids:
         out.append(f"INSERT INTO FunctionM ({m.group(1)}) SELECT {m.group(2)} "
                    f"WHERE NOT EXISTS (SELECT 1 FROM FunctionM WHERE Function_Id = {first(m)});")
+# The block that adds the period windows' rows only where missing runs as it stands.
+start = cur.index("-- Protectable buttons of the period windows")
+end = cur.index("----------ENDFLAG", start)
+out += ["----------ENDFLAG"] + cur[start:end].rstrip("\n").split("\n")
 counter = re.search(r"VALUES \('FUNCTIONM', (\d+), 0\);", cur).group(1)
 out += ["----------ENDFLAG",
         f"UPDATE KEYVALUETABLE SET KEYVALUE = {counter} WHERE TABLENAME = 'FUNCTIONM' AND KEYVALUE < {counter};",

@@ -578,19 +578,24 @@ INSERT INTO FunctionM (Function_Id, Parent_Function_Id, Program_Name, Function_D
   WHERE NOT EXISTS (SELECT 1 FROM FunctionM WHERE Control_Owner = 'FrmMain' AND Control_Name = 'N89');
 INSERT INTO FunctionM (Function_Id, Parent_Function_Id, Program_Name, Function_Desc, Control_Owner, Control_Name, Control_Desc, Control_Type)
   SELECT '00000801', Function_Id, 'QLT6400', '月末结帐-本月结帐', 'FrmYueJie', 'BitBtnYueJie', '月末结帐-本月结帐', 'E'
-  FROM FunctionM WHERE Control_Owner = 'FrmMain' AND Control_Name = 'N88';
+  FROM FunctionM WHERE Control_Owner = 'FrmMain' AND Control_Name = 'N88'
+    AND NOT EXISTS (SELECT 1 FROM FunctionM X WHERE X.Function_Id = '00000801');
 INSERT INTO FunctionM (Function_Id, Parent_Function_Id, Program_Name, Function_Desc, Control_Owner, Control_Name, Control_Desc, Control_Type)
   SELECT '00000802', Function_Id, 'QLT6400', '取消结帐-取消结帐', 'FrmYueJieDel', 'BitBtnYueJieDel', '取消结帐-取消结帐', 'E'
-  FROM FunctionM WHERE Control_Owner = 'FrmMain' AND Control_Name = 'N89';
+  FROM FunctionM WHERE Control_Owner = 'FrmMain' AND Control_Name = 'N89'
+    AND NOT EXISTS (SELECT 1 FROM FunctionM X WHERE X.Function_Id = '00000802');
 INSERT INTO FunctionM (Function_Id, Parent_Function_Id, Program_Name, Function_Desc, Control_Owner, Control_Name, Control_Desc, Control_Type)
   SELECT '00000803', Function_Id, 'QLT6400', '重算本期成本-执行重算', 'FrmSTORE_Calculate_Aprice', 'BitBtnCalculate', '重算本期成本-执行重算', 'E'
-  FROM FunctionM WHERE Control_Owner = 'FrmMain' AND Control_Name = 'N2';
+  FROM FunctionM WHERE Control_Owner = 'FrmMain' AND Control_Name = 'N2'
+    AND NOT EXISTS (SELECT 1 FROM FunctionM X WHERE X.Function_Id = '00000803');
 INSERT INTO FunctionM (Function_Id, Parent_Function_Id, Program_Name, Function_Desc, Control_Owner, Control_Name, Control_Desc, Control_Type)
   SELECT '00000804', Function_Id, 'QLT6400', '启用帐套-启用帐套', 'FORMSTART', 'BitBtnStart', '启用帐套-启用帐套', 'E'
-  FROM FunctionM WHERE Control_Owner = 'FrmMain' AND Control_Name = 'N93';
+  FROM FunctionM WHERE Control_Owner = 'FrmMain' AND Control_Name = 'N93'
+    AND NOT EXISTS (SELECT 1 FROM FunctionM X WHERE X.Function_Id = '00000804');
 INSERT INTO FunctionM (Function_Id, Parent_Function_Id, Program_Name, Function_Desc, Control_Owner, Control_Name, Control_Desc, Control_Type)
   SELECT '00000805', Function_Id, 'QLT6400', '帐套选项-确定', 'FORMQLTSET', 'BitBtnOK', '帐套选项-确定', 'E'
-  FROM FunctionM WHERE Control_Owner = 'FrmMain' AND Control_Name = 'N94';
+  FROM FunctionM WHERE Control_Owner = 'FrmMain' AND Control_Name = 'N94'
+    AND NOT EXISTS (SELECT 1 FROM FunctionM X WHERE X.Function_Id = '00000805');
 INSERT INTO Security (UserId, Function_Id, CanAccess, Parent_Function_Id, CONTROL_TYPE)
   SELECT '0001', F.Function_Id, 1, F.Parent_Function_Id, F.Control_Type FROM FunctionM F
   WHERE NOT EXISTS (SELECT 1 FROM Security S WHERE S.UserId = '0001' AND S.Function_Id = F.Function_Id);
