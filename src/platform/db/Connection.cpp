@@ -11,6 +11,7 @@
 #include <QSqlRecord>
 #include <cmath>
 #include <sqlite3.h>
+#include <libpq-fe.h>
 
 namespace sd::db {
 
@@ -117,6 +118,22 @@ QStringList placeholderNames(const QString &sql)
     return names;
 }
 
+// Statements that change nothing on the server and may be sent again on a new link.
+bool isRetrySafe(const QString &sql)
+{
+    static const QRegularExpression head(QStringLiteral("^\\s*(select|set|show|begin|pragma)\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression into(QStringLiteral("\\binto\\b"), QRegularExpression::CaseInsensitiveOption);
+    if (!head.match(sql).hasMatch())
+        return false;
+    bool writes = false;
+    mapOutsideLiterals(sql, [&](const QString &part) {
+        writes = writes || into.match(part).hasMatch();
+        return part;
+    });
+    return !writes;
+}
+
 QVariant lookupParam(const QVariantMap &params, const QString &name)
 {
     auto it = params.constFind(name);
@@ -177,10 +194,20 @@ QString Connection::databaseName() const
 
 void Connection::open(OpenMode mode)
 {
-    if (isOpen())
+    if (isOpen() && !m_lost)
         return;
+    if (m_lost)
+        dropLink();
     m_columnCache.clear();
     m_inTransaction = false;
+    m_opened = false;
+    m_lost = false;
+    openLink(mode);
+    m_opened = true;
+}
+
+void Connection::openLink(OpenMode mode)
+{
     if (m_engine == Engine::SQLite) {
         const QString file = databaseName();
         if (mode == OpenMode::Existing && !QFileInfo::exists(file))
@@ -224,6 +251,90 @@ void Connection::open(OpenMode mode)
         if (databaseName().compare(QLatin1String("postgres"), Qt::CaseInsensitive) != 0)
             installDialectFunctions();
     }
+}
+
+// Forgets the engine's link without telling the datasets: their rows stay for the next link.
+void Connection::dropLink()
+{
+    if (!QSqlDatabase::contains(m_name))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+QString Connection::lostMessage()
+{
+    return QStringLiteral("与数据库服务器的连接已断开，请检查网络和数据库服务器后再操作。");
+}
+
+void Connection::markLost()
+{
+    if (m_lost)
+        return;
+    m_lost = true;
+    const bool hadTransaction = m_inTransaction;
+    m_inTransaction = false;
+    if (hadTransaction)
+        emit transactionRolledBack();
+    emit connectionLost();
+}
+
+// A new link with the same settings, for the next statement after a loss.
+void Connection::reconnect()
+{
+    dropLink();
+    m_inTransaction = false;
+    m_columnCache.clear();
+    m_lost = false;
+    try {
+        openLink(OpenMode::Existing);
+    } catch (const DbError &e) {
+        dropLink();
+        m_lost = true;
+        throw DbError(ErrorKind::Connection, lostMessage() + QStringLiteral("\r重新连接失败：") + e.message(), e.nativeCode());
+    }
+}
+
+// Before a statement: a link found closed under an open connection is lost; a lost link is
+// replaced by a new one. A transaction cannot survive that, so its next statement fails.
+void Connection::ensureLink()
+{
+    if (m_opened && !m_lost && !isOpen()) {
+        const bool hadTransaction = m_inTransaction;
+        markLost();
+        if (hadTransaction)
+            throw DbError(ErrorKind::Connection, lostMessage());
+    }
+    if (m_lost)
+        reconnect();
+    if (!isOpen())
+        throw DbError(ErrorKind::Connection, QStringLiteral("数据库连接没有打开"));
+}
+
+// True when the failure means the link itself is gone, not that the statement was refused.
+bool Connection::linkBroken(const QSqlError &err)
+{
+    if (!QSqlDatabase::contains(m_name))
+        return true;
+    QSqlDatabase db = database();
+    if (!db.isOpen())
+        return true;
+    const QVariant handle = db.driver()->handle();
+    if (m_engine == Engine::PostgreSQL) {
+        PGconn *raw = handle.isValid() ? *static_cast<PGconn *const *>(handle.constData()) : nullptr;
+        return !raw || PQstatus(raw) == CONNECTION_BAD;
+    }
+    if (DbError::fromSql(err, false).kind() != ErrorKind::Connection)
+        return false;
+    // An I/O or open failure of the embedded engine: the file (or the network folder holding
+    // it) is gone, or the handle no longer reads.
+    if (!QFileInfo::exists(databaseName()))
+        return true;
+    QSqlQuery probe(db);
+    return !probe.exec(QStringLiteral("select count(*) from sqlite_master"));
 }
 
 void Connection::configureSqlite()
@@ -295,6 +406,8 @@ void Connection::close()
     }
     QSqlDatabase::removeDatabase(m_name);
     m_inTransaction = false;
+    m_opened = false;
+    m_lost = false;
     m_columnCache.clear();
 }
 
@@ -325,8 +438,14 @@ bool Connection::commit()
         return false;
     try {
         exec(QStringLiteral("COMMIT"));
-    } catch (...) {
-        // A refused commit leaves the transaction to be rolled back by the caller.
+    } catch (const DbError &e) {
+        // A refused commit leaves the transaction to be rolled back by the caller. A commit
+        // that lost its link has an unknown outcome: it is reported as failed and never sent
+        // again; the user re-opens the data to see what the server kept.
+        if (m_lost)
+            throw DbError(ErrorKind::Connection,
+                          QStringLiteral("与数据库服务器的连接已断开，保存失败！\r请重新打开数据，核对后再保存。"),
+                          e.nativeCode());
         throw;
     }
     m_inTransaction = false;
@@ -366,29 +485,28 @@ void Connection::rollbackToSavepoint(const QString &name)
     exec(QStringLiteral("RELEASE SAVEPOINT ") + name);
 }
 
-void Connection::fail(const QSqlError &err, const QString &sql) const
+void Connection::fail(const QSqlError &err, const QString &sql)
 {
     Q_UNUSED(sql);
+    if (m_opened && linkBroken(err)) {
+        markLost();
+        const DbError cause = DbError::fromSql(err, m_engine == Engine::PostgreSQL);
+        throw DbError(ErrorKind::Connection, lostMessage() + QStringLiteral("\r") + cause.message(), cause.nativeCode());
+    }
     throw DbError::fromSql(err, m_engine == Engine::PostgreSQL);
 }
 
-QSqlQuery Connection::exec(const QString &sql, const QVariantMap &params)
+// Sends one statement; false with q.lastError() set when the engine refuses it.
+bool Connection::runStatement(QSqlQuery &q, const QString &text, const QVariantMap &params)
 {
-    if (!isOpen())
-        throw DbError(ErrorKind::Connection, QStringLiteral("数据库连接没有打开"));
-    QSqlQuery q(database());
     // PostgreSQL forward-only results stream row by row and are lost when another statement
     // runs on the connection meanwhile; read them whole there, so callers may nest statements.
     q.setForwardOnly(m_engine == Engine::SQLite);
-    const QString text = translate(sql);
     const QStringList names = placeholderNames(text);
-    if (names.isEmpty()) {
-        if (!q.exec(text))
-            fail(q.lastError(), text);
-        return q;
-    }
+    if (names.isEmpty())
+        return q.exec(text);
     if (!q.prepare(text))
-        fail(q.lastError(), text);
+        return false;
     QStringList bound;
     for (const QString &name : names) {
         if (bound.contains(name))
@@ -396,7 +514,28 @@ QSqlQuery Connection::exec(const QString &sql, const QVariantMap &params)
         bound << name;
         q.bindValue(QLatin1Char(':') + name, lookupParam(params, name));
     }
-    if (!q.exec())
+    return q.exec();
+}
+
+QSqlQuery Connection::exec(const QString &sql, const QVariantMap &params)
+{
+    ensureLink();
+    const QString text = translate(sql);
+    const bool retrySafe = !m_inTransaction && isRetrySafe(text);
+    {
+        QSqlQuery q(database());
+        if (runStatement(q, text, params))
+            return q;
+        const QSqlError err = q.lastError();
+        if (!retrySafe || !m_opened || !linkBroken(err))
+            fail(err, text);
+    }
+    // The link broke under a read outside a transaction: nothing was changed, so the same
+    // read goes out once more on a new link.
+    markLost();
+    reconnect();
+    QSqlQuery q(database());
+    if (!runStatement(q, text, params))
         fail(q.lastError(), text);
     return q;
 }
@@ -421,8 +560,7 @@ QVariant Connection::scalar(const QString &sql, const QVariantMap &params)
 
 void Connection::executeBatch(const QString &sql)
 {
-    if (!isOpen())
-        throw DbError(ErrorKind::Connection, QStringLiteral("数据库连接没有打开"));
+    ensureLink();
     const QString text = translate(sql);
     if (m_engine == Engine::SQLite) {
         QVariant handle = database().driver()->handle();
@@ -434,7 +572,7 @@ void Connection::executeBatch(const QString &sql)
             sqlite3_free(msg);
             const int ext = sqlite3_extended_errcode(raw);
             QSqlError err(QString(), message, QSqlError::StatementError, QString::number(ext));
-            throw DbError::fromSql(err, false);
+            fail(err, text);
         }
         return;
     }

@@ -46,6 +46,13 @@ public:
     void close();
     bool isOpen() const;
 
+    // A lost link (server restarted, network gone, the embedded file's folder vanished) is
+    // reported as a DbError of kind Connection with lostMessage(); the transaction it carried
+    // is gone. The next statement reconnects first. A statement that failed this way is never
+    // sent again, except a read outside a transaction, which is retried once on a new link.
+    bool isLost() const { return m_lost; }
+    static QString lostMessage();
+
     Engine engine() const { return m_engine; }
     bool isPostgres() const { return m_engine == Engine::PostgreSQL; }
     QSqlDatabase database() const;
@@ -90,10 +97,21 @@ signals:
     void transactionCommitted();
     void transactionRolledBack();
     void aboutToClose();
+    void connectionLost();
 
 private:
     void configureSqlite();
-    [[noreturn]] void fail(const QSqlError &err, const QString &sql) const;
+    void openLink(OpenMode mode);
+    void dropLink();
+    void reconnect();
+    void ensureLink();
+    bool linkBroken(const QSqlError &err);
+    void markLost();
+    bool runStatement(QSqlQuery &q, const QString &text, const QVariantMap &params);
+    [[noreturn]] void fail(const QSqlError &err, const QString &sql);
+
+    bool m_opened = false; // open() succeeded and close() was not called since
+    bool m_lost = false;
 
     ConnectionString m_cs;
     Engine m_engine = Engine::SQLite;
