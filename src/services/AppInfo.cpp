@@ -1,6 +1,8 @@
 #include "AppInfo.h"
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QLocale>
 #include <QStringList>
 
@@ -92,9 +94,16 @@ void WriteErrorLogTo(const QString &path, const QString &text)
     }
 }
 
+QString ErrorLogPath()
+{
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(dir);
+    return QDir(dir).filePath(QStringLiteral("errorlog.txt"));
+}
+
 void WriteErrorLog(const QString &text)
 {
-    WriteErrorLogTo(QStringLiteral("errorlog.txt"), text);
+    WriteErrorLogTo(ErrorLogPath(), text);
 }
 
 } // namespace sd::services

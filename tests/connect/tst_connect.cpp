@@ -239,6 +239,58 @@ private slots:
         QCOMPARE(s.serverName(), QStringLiteral("/srv/books"));
     }
 
+    // Installed, the program's folder is read-only and shared: settings are copied once from
+    // there to the user's configuration folder and written only there; the password is stored
+    // scrambled, and one stored in plain text by an older version still reads.
+    void settingsLiveInTheUsersFolder()
+    {
+        QTemporaryDir prog, home;
+        shipSettings(prog.path());
+        setProgramDir(prog.path());
+        setSettingsDir({});
+        const QString shipped = prog.filePath("StockLINK.db");
+        QFile f(shipped);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+        // settingsDir() stays in a test's program folder; here the real rule is wanted.
+        QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+        QStandardPaths::setTestModeEnabled(false);
+        const QString progDirSaved = programDir();
+        setProgramDir({});
+        // The program's folder of a real run is the test executable's; the settings come from there.
+        const QString user = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+        QVERIFY(user.startsWith(home.path()));
+        QCOMPARE(QDir(settingsDir()).absolutePath(), QDir(user).absolutePath());
+        QVERIFY(QFile::exists(user + "/StockLINK.UDL"));
+        QVERIFY(QFile::exists(user + "/StockLINK.db"));
+        setProgramDir(progDirSaved);
+        qputenv("XDG_CONFIG_HOME", oldConfig);
+        QStandardPaths::setTestModeEnabled(true);
+
+        // A settings folder of its own: saving writes there, the program's folder is untouched.
+        setSettingsDir(user);
+        {
+            LinkSettings s;
+            QCOMPARE(QDir(s.connection().dataFolder()).absolutePath(), QDir(user).absolutePath());
+            QVERIFY(s.save(true, "127.0.0.1:5433", "Sa", "密码pw"));
+            s.load();
+            QCOMPARE(s.password(), QStringLiteral("密码pw"));
+            QVERIFY(s.connectionString().startsWith("Provider=PostgreSQL;Password=密码pw;"));
+            const QString stored = s.connection().scalar("select C2 from DBLINK where ID = '0002'").toString();
+            QVERIFY(!stored.contains("pw"));
+            QCOMPARE(unscramblePassword(stored), QStringLiteral("密码pw"));
+            s.connection().execute("update DBLINK set C2 = 'plain' where ID = '0002'");
+            s.load();
+            QCOMPARE(s.password(), QStringLiteral("plain"));
+        }
+        setSettingsDir({});
+        setProgramDir({});
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+    }
+
     void serverDialog()
     {
         ProgramFolder prog("sqlite");
