@@ -14,6 +14,7 @@
 #include "support/TestDb.h"
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -463,6 +464,24 @@ private slots:
         QCOMPARE(boxes.shown.last().icon, QMessageBox::Information);
     }
 
+    // The server answers but the catalogue cannot be read: no empty list that looks like a
+    // server without account sets; the window stays on the server page and says why.
+    void unreadableCatalogueIsNoEmptyList()
+    {
+        ProgramFolder prog("sqlite");
+        sdtest::ScriptedMessageBoxes boxes;
+        Security sec;
+        sec.SoftFlagStr = QStringLiteral("select * from NO_SUCH_CATALOGUE");
+        LoginWindow w(&sec);
+        w.start();
+        boxes.expect(QStringLiteral("连接失败，请重新设置！"));
+        boxes.expect(QStringLiteral("没有连接上数据库服务器，不能列出帐套！"));
+        w.serverConfirm();
+        QCOMPARE(w.serverDialogs, 1);
+        QCOMPARE(w.currentPage(), QStringLiteral("TabSheet3"));
+        QVERIFY(boxes.allShown());
+    }
+
     void failedCreationIsReportedAndNotListed()
     {
         ProgramFolder prog("sqlite");
@@ -515,6 +534,24 @@ private slots:
         QCOMPARE(boxes.shown.last().defaultButton, QMessageBox::No);
         QVERIFY(w.listedCodes().contains(code));
         QVERIFY(prog.databaseExists(code));
+
+        if (engine == QLatin1String("postgresql")) {
+            // Open on another workstation: refused at once, with the number of sessions, and
+            // nothing dropped.
+            Connection other(sd::schema::accountConnectionString(prog.serverItems, code));
+            other.open();
+            w.setCurrentAccount(int(w.listedCodes().indexOf(code)));
+            boxes.expect(question, QMessageBox::Yes);
+            QElapsedTimer t;
+            t.start();
+            w.deleteAccountSet();
+            QVERIFY(t.elapsed() < 4000);
+            QCOMPARE(boxes.shown.last().text,
+                     QStringLiteral("帐套“%1”正在使用中（1个连接），不能删除！\r请先在其他工作站退出这个帐套。").arg(code));
+            QCOMPARE(boxes.shown.last().icon, QMessageBox::Warning);
+            QVERIFY(prog.databaseExists(code));
+            QVERIFY(w.listedCodes().contains(code));
+        }
 
         w.setCurrentAccount(int(w.listedCodes().indexOf(code)));
         boxes.expect(question, QMessageBox::Yes);
