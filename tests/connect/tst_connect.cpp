@@ -542,12 +542,11 @@ private slots:
             other.open();
             w.setCurrentAccount(int(w.listedCodes().indexOf(code)));
             boxes.expect(question, QMessageBox::Yes);
+            boxes.expect(QStringLiteral("帐套“%1”正在使用中（1个连接），不能删除！\r请先在其他工作站退出这个帐套。").arg(code));
             QElapsedTimer t;
             t.start();
             w.deleteAccountSet();
             QVERIFY(t.elapsed() < 4000);
-            QCOMPARE(boxes.shown.last().text,
-                     QStringLiteral("帐套“%1”正在使用中（1个连接），不能删除！\r请先在其他工作站退出这个帐套。").arg(code));
             QCOMPARE(boxes.shown.last().icon, QMessageBox::Warning);
             QVERIFY(prog.databaseExists(code));
             QVERIFY(w.listedCodes().contains(code));
