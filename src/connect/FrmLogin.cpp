@@ -1,4 +1,5 @@
 #include "FrmLogin.h"
+#include <QApplication>
 #include "AccountServer.h"
 #include "FrmServerName.h"
 #include "services/Help.h"
@@ -401,6 +402,7 @@ void TFrmLogin::serverConfirm()
     } catch (const std::exception &) {
         Dialog().ShowInfo(QStringLiteral("连接失败，请重新设置！"));
         serverSettings();
+        showPage(m_server);
         return;
     }
     try {
@@ -408,8 +410,15 @@ void TFrmLogin::serverConfirm()
         m_qryZT->setSql(m_security && !m_security->SoftFlagStr.isEmpty() ? m_security->SoftFlagStr : catalogueQuery());
         m_qryZT->open();
     } catch (const std::exception &) {
+        // An unreadable catalogue is no empty one: stay on the server page and say so.
+        m_qryZT->close();
         Dialog().ShowInfo(QStringLiteral("连接失败，请重新设置！"));
-        serverSettings();
+        if (runServerDialog())
+            loadSettings();
+        else
+            Dialog().ShowWarning(QStringLiteral("没有连接上数据库服务器，不能列出帐套！"));
+        showPage(m_server);
+        return;
     }
     fillGrid(m_grid);
     enableListButtons();
@@ -694,7 +703,16 @@ void TFrmLogin::deleteAccountSet()
     const auto items = adminItems(false);
     if (!items)
         return;
-    schema::AccountSetStore(*items).drop(dbname);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        schema::AccountSetStore(*items).drop(dbname);
+    } catch (const db::DbError &e) {
+        // A set still open on another workstation is refused before anything is dropped.
+        QApplication::restoreOverrideCursor();
+        Dialog().ShowWarning(e.message());
+        return;
+    }
+    QApplication::restoreOverrideCursor();
     Dialog().ShowInfo(QStringLiteral("成功删除\"") + dbname + QStringLiteral("\"帐套！"));
     serverConfirm();
 }

@@ -1,15 +1,20 @@
 #include "LinkSettings.h"
+#include "codec/CipherString.h"
 #include "db/DataSet.h"
 #include "db/EngineDriver.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace sd::connect {
 
 namespace {
 QString g_programDir;
+QString g_settingsDir;
+const QByteArray kPasswordKey("SdLink24");
+const QString kScrambled = QStringLiteral("DES:");
 
 QString withSlash(const QString &dir)
 {
@@ -33,6 +38,50 @@ QString programDir()
 void setProgramDir(const QString &dir)
 {
     g_programDir = withSlash(dir);
+}
+
+QString settingsDir()
+{
+    if (!g_settingsDir.isEmpty())
+        return g_settingsDir;
+    if (!g_programDir.isEmpty())
+        return g_programDir;
+    const QString dir = withSlash(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+    const QString udl = QStringLiteral("StockLINK.UDL");
+    if (!QFileInfo::exists(dir + udl)) {
+        // First use: take the settings found beside the program, once.
+        QDir().mkpath(dir);
+        const QString from = programDir();
+        for (const QString &name : {QStringLiteral("StockLINK.db"), QStringLiteral("StockLINK.db-wal"), udl})
+            if (QFileInfo::exists(from + name)) {
+                QFile::copy(from + name, dir + name);
+                QFile::setPermissions(dir + name, QFile::permissions(dir + name) | QFileDevice::WriteOwner);
+            }
+    }
+    return dir;
+}
+
+void setSettingsDir(const QString &dir)
+{
+    g_settingsDir = withSlash(dir);
+}
+
+QString scramblePassword(const QString &plain)
+{
+    if (plain.isEmpty())
+        return plain;
+    return kScrambled + codec::cipherString(plain, kPasswordKey, true);
+}
+
+QString unscramblePassword(const QString &stored)
+{
+    if (!stored.startsWith(kScrambled))
+        return stored;
+    try {
+        return codec::cipherString(stored.mid(kScrambled.size()), kPasswordKey, false);
+    } catch (const std::exception &) {
+        return stored;
+    }
 }
 
 QString settingsLinkString(const QString &dir)
@@ -114,8 +163,12 @@ void LinkSettings::load()
         q.setSql(m_flag == 1 ? QStringLiteral("select * from DBLINK20040928 order by id")
                              : QStringLiteral("select * from DBLINK order by id"));
         q.open();
-        for (q.first(); !q.eof(); q.next())
-            m_rows.append({q.text(QStringLiteral("ID")), q.text(QStringLiteral("C1")), q.text(QStringLiteral("C2"))});
+        for (q.first(); !q.eof(); q.next()) {
+            LinkRow r{q.text(QStringLiteral("ID")), q.text(QStringLiteral("C1")), q.text(QStringLiteral("C2"))};
+            if (m_flag != 1 && r.id == QLatin1String("0002"))
+                r.value = unscramblePassword(r.value);
+            m_rows.append(r);
+        }
     } catch (const std::exception &) {
         m_rows.clear(); // the string stays empty; connecting with it fails later
     }
@@ -146,7 +199,7 @@ bool LinkSettings::save(bool sqlLogin, const QString &server, const QString &use
         const QString sql = QStringLiteral("UPDATE DBLINK SET C2 = :V WHERE ID = :ID");
         m_conn->execute(sql, {{QStringLiteral("V"), s}, {QStringLiteral("ID"), QStringLiteral("0006")}});
         m_conn->execute(sql, {{QStringLiteral("V"), u}, {QStringLiteral("ID"), QStringLiteral("0004")}});
-        m_conn->execute(sql, {{QStringLiteral("V"), p}, {QStringLiteral("ID"), QStringLiteral("0002")}});
+        m_conn->execute(sql, {{QStringLiteral("V"), scramblePassword(p)}, {QStringLiteral("ID"), QStringLiteral("0002")}});
     } else {
         if (s.isEmpty())
             return false;

@@ -18,9 +18,24 @@ struct LinkRow {
 QString programDir();
 void setProgramDir(const QString &dir); // empty restores the real one
 
-// "FILE NAME=" + program directory + "StockLINK.UDL": the settings connection as the login
+// The folder of this user's connection settings (the data-link file "StockLINK.UDL" and the
+// settings database it names). The program's folder holds the shipped defaults and is read-only
+// once installed, so the settings live in the user's writable configuration folder; the first
+// time it is used the files are copied there from the program's folder (the shipped defaults,
+// or settings an older version kept beside the program). With a test's program folder set,
+// the settings stay in that folder.
+QString settingsDir();
+void setSettingsDir(const QString &dir); // tests; empty restores the default
+
+// "FILE NAME=" + settings folder + "StockLINK.UDL": the settings connection as the login
 // window names it.
-QString settingsLinkString(const QString &dir = programDir());
+QString settingsLinkString(const QString &dir = settingsDir());
+
+// The stored server password is scrambled with the program's codec. This keeps it from being
+// read at a glance in the settings file; it is not protection, as the key ships with the
+// program. A value stored in plain text by an older version is read as it is.
+QString scramblePassword(const QString &plain);
+QString unscramblePassword(const QString &stored);
 
 // Turns a connection string into one the data layer opens: a "FILE NAME=" string is replaced by
 // the initstring of the data-link file it names (a "." data source meaning the file's folder),
@@ -34,7 +49,7 @@ class LinkSettings {
 public:
     // Opens the settings database named by the data-link file of dir: a first attempt whose
     // error is swallowed, then a second one that throws.
-    explicit LinkSettings(const QString &dir = programDir());
+    explicit LinkSettings(const QString &dir = settingsDir());
     ~LinkSettings();
 
     // Reads SETDBLINK and the rows of the mode's table and composes the settings string.

@@ -247,9 +247,12 @@ void TFormSingleTable::UpdateToolbarState()
 {
     const bool browse = m_query->state() == db::DataSetState::Browse;
     const bool editing = m_query->isEditing();
-    for (const char *name : {"ToolButtonNEW", "ToolButtonEDIT", "ToolButtonDELETE", "ToolButtonREFRESH", "ToolButtonPRINT",
-                             "ToolButtonEXPORT", "ToolButtonPRINTFORMAT", "ToolButtonFIND", "ToolButtonCLOSE"})
+    for (const char *name : {"ToolButtonNEW", "ToolButtonEDIT", "ToolButtonDELETE", "ToolButtonPRINT",
+                             "ToolButtonEXPORT", "ToolButtonPRINTFORMAT", "ToolButtonFIND"})
         button(QLatin1String(name))->setEnabled(browse);
+    // A list that could not be read (database link lost) can still be read again or closed.
+    button(QStringLiteral("ToolButtonREFRESH"))->setEnabled(!editing);
+    button(QStringLiteral("ToolButtonCLOSE"))->setEnabled(!editing);
     button(QStringLiteral("ToolButtonSAVE"))->setEnabled(editing);
     button(QStringLiteral("ToolButtonCANCEL"))->setEnabled(editing);
     m_list->setEnabled(!editing);
@@ -337,8 +340,13 @@ void TFormSingleTable::saveRecord()
 
 void TFormSingleTable::refreshRecords()
 {
-    if (m_query->isOpen() && !m_query->isEditing())
+    if (m_query->isEditing())
+        return;
+    if (m_query->isOpen())
         m_op->RefreshDataSet(m_query);
+    else
+        m_op->OpenDataSet(m_query);
+    stateChanged();
 }
 
 void TFormSingleTable::recordClicked()

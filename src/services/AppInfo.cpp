@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QSettings>
 #include <QFile>
+#include <QStandardPaths>
 #include <QLocale>
 #include <QStringList>
 
@@ -110,9 +111,16 @@ void WriteErrorLogTo(const QString &path, const QString &text)
     }
 }
 
+QString ErrorLogPath()
+{
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(dir);
+    return QDir(dir).filePath(QStringLiteral("errorlog.txt"));
+}
+
 void WriteErrorLog(const QString &text)
 {
-    WriteErrorLogTo(QStringLiteral("errorlog.txt"), text);
+    WriteErrorLogTo(ErrorLogPath(), text);
 }
 
 } // namespace sd::services

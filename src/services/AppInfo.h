@@ -21,9 +21,11 @@ void SetContactFile(const QString &path);
 // The fixed message texts by number; "未知的信息号！" for any other number.
 QString MessageText(int n);
 
-// Appends one entry to ".\errorlog.txt" in the current folder. Failures are swallowed: the
-// log must never stop the program.
+// Appends one entry to the error log, "errorlog.txt" in the user's writable application-data
+// folder (the program's folder is read-only once installed and shared by every user).
+// Failures are swallowed: the log must never stop the program.
 void WriteErrorLog(const QString &text);
+QString ErrorLogPath();
 // The same to another file, for tests.
 void WriteErrorLogTo(const QString &path, const QString &text);
 

@@ -14,6 +14,7 @@
 #include "support/TestDb.h"
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -241,6 +242,58 @@ private slots:
         QCOMPARE(s.serverName(), QStringLiteral("/srv/books"));
     }
 
+    // Installed, the program's folder is read-only and shared: settings are copied once from
+    // there to the user's configuration folder and written only there; the password is stored
+    // scrambled, and one stored in plain text by an older version still reads.
+    void settingsLiveInTheUsersFolder()
+    {
+        QTemporaryDir prog, home;
+        shipSettings(prog.path());
+        setProgramDir(prog.path());
+        setSettingsDir({});
+        const QString shipped = prog.filePath("StockLINK.db");
+        QFile f(shipped);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+        // settingsDir() stays in a test's program folder; here the real rule is wanted.
+        QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+        QStandardPaths::setTestModeEnabled(false);
+        const QString progDirSaved = programDir();
+        setProgramDir({});
+        // The program's folder of a real run is the test executable's; the settings come from there.
+        const QString user = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+        QVERIFY(user.startsWith(home.path()));
+        QCOMPARE(QDir(settingsDir()).absolutePath(), QDir(user).absolutePath());
+        QVERIFY(QFile::exists(user + "/StockLINK.UDL"));
+        QVERIFY(QFile::exists(user + "/StockLINK.db"));
+        setProgramDir(progDirSaved);
+        qputenv("XDG_CONFIG_HOME", oldConfig);
+        QStandardPaths::setTestModeEnabled(true);
+
+        // A settings folder of its own: saving writes there, the program's folder is untouched.
+        setSettingsDir(user);
+        {
+            LinkSettings s;
+            QCOMPARE(QDir(s.connection().dataFolder()).absolutePath(), QDir(user).absolutePath());
+            QVERIFY(s.save(true, "127.0.0.1:5433", "Sa", "密码pw"));
+            s.load();
+            QCOMPARE(s.password(), QStringLiteral("密码pw"));
+            QVERIFY(s.connectionString().startsWith("Provider=PostgreSQL;Password=密码pw;"));
+            const QString stored = s.connection().scalar("select C2 from DBLINK where ID = '0002'").toString();
+            QVERIFY(!stored.contains("pw"));
+            QCOMPARE(unscramblePassword(stored), QStringLiteral("密码pw"));
+            s.connection().execute("update DBLINK set C2 = 'plain' where ID = '0002'");
+            s.load();
+            QCOMPARE(s.password(), QStringLiteral("plain"));
+        }
+        setSettingsDir({});
+        setProgramDir({});
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+    }
+
     void serverDialog()
     {
         ProgramFolder prog("sqlite");
@@ -428,6 +481,24 @@ private slots:
         QCOMPARE(boxes.shown.last().icon, QMessageBox::Information);
     }
 
+    // The server answers but the catalogue cannot be read: no empty list that looks like a
+    // server without account sets; the window stays on the server page and says why.
+    void unreadableCatalogueIsNoEmptyList()
+    {
+        ProgramFolder prog("sqlite");
+        sdtest::ScriptedMessageBoxes boxes;
+        Security sec;
+        sec.SoftFlagStr = QStringLiteral("select * from NO_SUCH_CATALOGUE");
+        LoginWindow w(&sec);
+        w.start();
+        boxes.expect(QStringLiteral("连接失败，请重新设置！"));
+        boxes.expect(QStringLiteral("没有连接上数据库服务器，不能列出帐套！"));
+        w.serverConfirm();
+        QCOMPARE(w.serverDialogs, 1);
+        QCOMPARE(w.currentPage(), QStringLiteral("TabSheet3"));
+        QVERIFY(boxes.allShown());
+    }
+
     void failedCreationIsReportedAndNotListed()
     {
         ProgramFolder prog("sqlite");
@@ -480,6 +551,23 @@ private slots:
         QCOMPARE(boxes.shown.last().defaultButton, QMessageBox::No);
         QVERIFY(w.listedCodes().contains(code));
         QVERIFY(prog.databaseExists(code));
+
+        if (engine == QLatin1String("postgresql")) {
+            // Open on another workstation: refused at once, with the number of sessions, and
+            // nothing dropped.
+            Connection other(sd::schema::accountConnectionString(prog.serverItems, code));
+            other.open();
+            w.setCurrentAccount(int(w.listedCodes().indexOf(code)));
+            boxes.expect(question, QMessageBox::Yes);
+            boxes.expect(QStringLiteral("帐套“%1”正在使用中（1个连接），不能删除！\r请先在其他工作站退出这个帐套。").arg(code));
+            QElapsedTimer t;
+            t.start();
+            w.deleteAccountSet();
+            QVERIFY(t.elapsed() < 4000);
+            QCOMPARE(boxes.shown.last().icon, QMessageBox::Warning);
+            QVERIFY(prog.databaseExists(code));
+            QVERIFY(w.listedCodes().contains(code));
+        }
 
         w.setCurrentAccount(int(w.listedCodes().indexOf(code)));
         boxes.expect(question, QMessageBox::Yes);

@@ -90,6 +90,15 @@ private slots:
         QCOMPARE(text.count("系统异常记录"), 1);
         // A log that cannot be written is skipped silently.
         WriteErrorLogTo(dir.filePath("no/such/folder/errorlog.txt"), "x");
+
+        // The program's own log goes to the user's writable data folder, never beside the
+        // program or in the current folder.
+        QTemporaryDir home;
+        qputenv("XDG_DATA_HOME", home.path().toUtf8());
+        WriteErrorLog("第三条");
+        qunsetenv("XDG_DATA_HOME");
+        QVERIFY(ErrorLogPath() != QDir::current().filePath("errorlog.txt"));
+        QVERIFY(QFile::exists(home.filePath(QCoreApplication::applicationName() + "/errorlog.txt")));
     }
 
     void accessDbRules()

@@ -45,6 +45,22 @@ QStringList placeholderNames(const QString &sql)
     return names;
 }
 
+// Statements that change nothing on the server and may be sent again on a new link.
+bool isRetrySafe(const QString &sql)
+{
+    static const QRegularExpression head(QStringLiteral("^\\s*(select|set|show|begin|pragma)\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression into(QStringLiteral("\\binto\\b"), QRegularExpression::CaseInsensitiveOption);
+    if (!head.match(sql).hasMatch())
+        return false;
+    bool writes = false;
+    mapOutsideLiterals(sql, [&](const QString &part) {
+        writes = writes || into.match(part).hasMatch();
+        return part;
+    });
+    return !writes;
+}
+
 QVariant lookupParam(const QVariantMap &params, const QString &name)
 {
     auto it = params.constFind(name);
@@ -96,10 +112,20 @@ QString Connection::databaseName() const
 
 void Connection::open(OpenMode mode)
 {
-    if (isOpen())
+    if (isOpen() && !m_lost)
         return;
+    if (m_lost)
+        dropLink();
     m_columnCache.clear();
     m_inTransaction = false;
+    m_opened = false;
+    m_lost = false;
+    openLink(mode);
+    m_opened = true;
+}
+
+void Connection::openLink(OpenMode mode)
+{
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(m_driver->qtDriverName(), m_name);
         try {
@@ -120,9 +146,94 @@ void Connection::open(OpenMode mode)
         m_driver->afterOpen(*this);
     } catch (...) {
         // A file that is no database opens, and fails at its first statement.
-        close();
+        dropLink();
         throw;
     }
+}
+
+// Forgets the engine's link without telling the datasets: their rows stay for the next link.
+void Connection::dropLink()
+{
+    if (!QSqlDatabase::contains(m_name))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        releaseFailed();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+QString Connection::lostMessage()
+{
+    return QStringLiteral("与数据库服务器的连接已断开，请检查网络和数据库服务器后再操作。");
+}
+
+void Connection::markLost()
+{
+    if (m_lost)
+        return;
+    m_lost = true;
+    const bool hadTransaction = m_inTransaction;
+    m_inTransaction = false;
+    if (hadTransaction)
+        emit transactionRolledBack();
+    emit connectionLost();
+}
+
+// A new link with the same settings, for the next statement after a loss.
+void Connection::reconnect()
+{
+    dropLink();
+    m_inTransaction = false;
+    m_columnCache.clear();
+    m_lost = false;
+    try {
+        openLink(OpenMode::Existing);
+    } catch (const DbError &e) {
+        dropLink();
+        m_lost = true;
+        throw DbError(ErrorKind::Connection, lostMessage() + QStringLiteral("\r重新连接失败：") + e.message(), e.nativeCode());
+    }
+}
+
+// Before a statement: a link found closed under an open connection is lost; a lost link is
+// replaced by a new one. A transaction cannot survive that, so its next statement fails.
+void Connection::ensureLink()
+{
+    if (m_opened && !m_lost && !isOpen()) {
+        const bool hadTransaction = m_inTransaction;
+        markLost();
+        if (hadTransaction)
+            throw DbError(ErrorKind::Connection, lostMessage());
+    }
+    if (m_lost)
+        reconnect();
+    if (!isOpen())
+        throw DbError(ErrorKind::Connection, QStringLiteral("数据库连接没有打开"));
+}
+
+// True when the failure means the link itself is gone, not that the statement was refused.
+bool Connection::linkBroken(const QSqlError &err)
+{
+    if (!QSqlDatabase::contains(m_name))
+        return true;
+    QSqlDatabase db = database();
+    if (!db.isOpen())
+        return true;
+    const QVariant handle = db.driver()->handle();
+    if (engine() == Engine::PostgreSQL) {
+        PGconn *raw = handle.isValid() ? *static_cast<PGconn *const *>(handle.constData()) : nullptr;
+        return !raw || PQstatus(raw) == CONNECTION_BAD;
+    }
+    if (m_driver->error(err).kind() != ErrorKind::Connection)
+        return false;
+    // An I/O or open failure of the embedded engine: the file (or the network folder holding
+    // it) is gone, or the handle no longer reads.
+    if (!QFileInfo::exists(databaseName()))
+        return true;
+    QSqlQuery probe(db);
+    return !probe.exec(QStringLiteral("select count(*) from sqlite_master"));
 }
 
 void Connection::installDialectFunctions()
@@ -144,6 +255,8 @@ void Connection::close()
     }
     QSqlDatabase::removeDatabase(m_name);
     m_inTransaction = false;
+    m_opened = false;
+    m_lost = false;
     m_columnCache.clear();
 }
 
@@ -173,8 +286,14 @@ bool Connection::commit()
         return false;
     try {
         exec(QStringLiteral("COMMIT"));
-    } catch (...) {
-        // A refused commit leaves the transaction to be rolled back by the caller.
+    } catch (const DbError &e) {
+        // A refused commit leaves the transaction to be rolled back by the caller. A commit
+        // that lost its link has an unknown outcome: it is reported as failed and never sent
+        // again; the user re-opens the data to see what the server kept.
+        if (m_lost)
+            throw DbError(ErrorKind::Connection,
+                          QStringLiteral("与数据库服务器的连接已断开，保存失败！\r请重新打开数据，核对后再保存。"),
+                          e.nativeCode());
         throw;
     }
     m_inTransaction = false;
@@ -233,6 +352,11 @@ DbError Connection::failure(QSqlQuery &query)
 
 void Connection::fail(QSqlQuery &query)
 {
+    if (m_opened && linkBroken(query.lastError())) {
+        const DbError cause = m_driver->error(query.lastError(), m_cs);
+        markLost();
+        throw DbError(ErrorKind::Connection, lostMessage() + QStringLiteral("\r") + cause.message(), cause.nativeCode());
+    }
     throw failure(query);
 }
 
@@ -241,23 +365,17 @@ void Connection::releaseFailed()
     m_failed.clear();
 }
 
-QSqlQuery Connection::exec(const QString &sql, const QVariantMap &params)
+// Sends one statement; false with q.lastError() set when the engine refuses it.
+bool Connection::runStatement(QSqlQuery &q, const QString &text, const QVariantMap &params)
 {
-    if (!isOpen())
-        throw DbError(ErrorKind::Connection, QStringLiteral("数据库连接没有打开"));
-    QSqlQuery q(database());
     // Results that stream row by row are lost on PostgreSQL when another statement runs on the
     // connection meanwhile; read them whole there, so callers may nest statements.
     q.setForwardOnly(m_driver->streamsResults());
-    const QString text = translate(sql);
     const QStringList names = placeholderNames(text);
-    if (names.isEmpty()) {
-        if (!q.exec(text))
-            fail(q);
-        return q;
-    }
+    if (names.isEmpty())
+        return q.exec(text);
     if (!q.prepare(text))
-        fail(q);
+        return false;
     QStringList bound;
     for (const QString &name : names) {
         if (bound.contains(name))
@@ -265,7 +383,27 @@ QSqlQuery Connection::exec(const QString &sql, const QVariantMap &params)
         bound << name;
         q.bindValue(QLatin1Char(':') + name, lookupParam(params, name));
     }
-    if (!q.exec())
+    return q.exec();
+}
+
+QSqlQuery Connection::exec(const QString &sql, const QVariantMap &params)
+{
+    ensureLink();
+    const QString text = translate(sql);
+    const bool retrySafe = !m_inTransaction && isRetrySafe(text);
+    {
+        QSqlQuery q(database());
+        if (runStatement(q, text, params))
+            return q;
+        if (!retrySafe || !m_opened || !linkBroken(q.lastError()))
+            fail(q);
+    }
+    // The link broke under a read outside a transaction: nothing was changed, so the same
+    // read goes out once more on a new link.
+    markLost();
+    reconnect();
+    QSqlQuery q(database());
+    if (!runStatement(q, text, params))
         fail(q);
     return q;
 }
@@ -290,8 +428,7 @@ QVariant Connection::scalar(const QString &sql, const QVariantMap &params)
 
 void Connection::executeBatch(const QString &sql)
 {
-    if (!isOpen())
-        throw DbError(ErrorKind::Connection, QStringLiteral("数据库连接没有打开"));
+    ensureLink();
     m_driver->executeBatch(*this, sql);
 }
 

@@ -41,6 +41,13 @@ public:
     void close();
     bool isOpen() const;
 
+    // A lost link (server restarted, network gone, the embedded file's folder vanished) is
+    // reported as a DbError of kind Connection with lostMessage(); the transaction it carried
+    // is gone. The next statement reconnects first. A statement that failed this way is never
+    // sent again, except a read outside a transaction, which is retried once on a new link.
+    bool isLost() const { return m_lost; }
+    static QString lostMessage();
+
     Engine engine() const { return m_driver->engine(); }
     bool isPostgres() const { return engine() == Engine::PostgreSQL; }
     const EngineDriver &driver() const { return *m_driver; }
@@ -101,12 +108,24 @@ signals:
     void transactionCommitted();
     void transactionRolledBack();
     void aboutToClose();
+    void connectionLost();
 
 private:
     [[noreturn]] void fail(QSqlQuery &query);
     void releaseFailed();
     int runSingle(const QString &sql, QList<QVariantList> *rows);
     [[noreturn]] void fail(const QSqlError &err, const QString &sql) const;
+
+    void openLink(OpenMode mode);
+    void dropLink();
+    void reconnect();
+    void ensureLink();
+    bool linkBroken(const QSqlError &err);
+    void markLost();
+    bool runStatement(QSqlQuery &q, const QString &text, const QVariantMap &params);
+
+    bool m_opened = false; // open() succeeded and close() was not called since
+    bool m_lost = false;
 
     ConnectionString m_cs;
     const EngineDriver *m_driver = &EngineDriver::of(Engine::SQLite);

@@ -4,6 +4,8 @@
 #include <QDate>
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QSet>
+#include <QSqlQuery>
 #include <QSqlField>
 #include <QSqlRecord>
 #include <algorithm>
@@ -804,6 +806,71 @@ QString DataSet::keyWhere(const QStringList &keys, QVariantMap &params, const Ro
     return parts.join(QStringLiteral(" AND "));
 }
 
+// Optimistic check of a write: besides the key, the row must still hold the values this
+// dataset read for the given columns, so a row another workstation changed meanwhile is not
+// overwritten. Binary columns are left out; numbers are compared with a small tolerance, since
+// they pass through a double on the way.
+QString DataSet::originalWhere(const QVector<int> &columns, QVariantMap &params, const Row &row) const
+{
+    QSet<QString> binary;
+    for (const ColumnInfo &c : m_connection->columns(updateTable()))
+        if (c.type.contains(QLatin1String("BYTEA")) || c.type.contains(QLatin1String("BLOB")))
+            binary.insert(c.name.toUpper());
+    const QStringList keys = keyFields();
+    QString out;
+    for (int i : columns) {
+        const Field &f = m_fields[i];
+        if (!f.writable || f.calculated || binary.contains(f.name.toUpper())
+            || keys.contains(f.name, Qt::CaseInsensitive))
+            continue;
+        const QVariant &v = row.original[i];
+        const QString p = QStringLiteral("O%1").arg(i);
+        if (v.isNull()) {
+            out += QStringLiteral(" AND ") + f.name + QStringLiteral(" IS NULL");
+        } else if (f.type == QMetaType::Double && v.typeId() == QMetaType::Double) {
+            const QString t = QStringLiteral("T%1").arg(i);
+            out += QStringLiteral(" AND ABS(%1 - :%2) <= :%3").arg(f.name, p, t);
+            params.insert(p, v);
+            params.insert(t, 1e-9 * qMax(1.0, qAbs(v.toDouble())));
+        } else {
+            out += QStringLiteral(" AND ") + f.name + QStringLiteral(" = :") + p;
+            params.insert(p, v);
+        }
+    }
+    return out;
+}
+
+// After an insert, columns the row left empty hold the table's defaults: read them back so the
+// row matches the database when it is changed or deleted later.
+void DataSet::readDefaults(Row &row)
+{
+    const QStringList keys = keyFields();
+    if (keys.isEmpty())
+        return;
+    QStringList cols;
+    QVector<int> idx;
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i].writable && !m_fields[i].calculated && row.values[i].isNull()) {
+            cols << m_fields[i].name;
+            idx << i;
+        }
+    if (cols.isEmpty())
+        return;
+    for (const QString &k : keys) {
+        const int i = fieldIndex(k);
+        if (i < 0 || row.values[i].isNull())
+            return;
+    }
+    QVariantMap params;
+    const QString where = keyWhere(keys, params, row);
+    QSqlQuery q = m_connection->exec(
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(cols.join(QStringLiteral(", ")), updateTable(), where), params);
+    if (q.next())
+        for (int c = 0; c < idx.size(); ++c)
+            row.values[idx[c]] = convertTo(q.value(c), m_fields[idx[c]].type);
+    q.finish();
+}
+
 void DataSet::writeRow(Row &row, bool inserting)
 {
     const QString table = updateTable();
@@ -825,22 +892,25 @@ void DataSet::writeRow(Row &row, bool inserting)
         m_connection->execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                   .arg(table, cols.join(QStringLiteral(", ")), holders.join(QStringLiteral(", "))),
                               params);
+        readDefaults(row);
         return;
     }
     const QStringList keys = keyFields();
     if (keys.isEmpty())
         throw DbError(ErrorKind::Other, QStringLiteral("表%1没有主键，不能修改").arg(table));
     QStringList sets;
+    QVector<int> changed;
     for (int i = 0; i < m_fields.size(); ++i) {
         if (!m_fields[i].writable || sameValue(row.values[i], row.original[i]))
             continue;
         const QString p = QStringLiteral("V%1").arg(i);
         sets << m_fields[i].name + QStringLiteral(" = :") + p;
         params.insert(p, row.values[i]);
+        changed << i;
     }
     if (sets.isEmpty())
         return;
-    const QString where = keyWhere(keys, params, row);
+    const QString where = keyWhere(keys, params, row) + originalWhere(changed, params, row);
     const int n = m_connection->execute(
         QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets.join(QStringLiteral(", ")), where), params);
     if (n == 0)
@@ -853,8 +923,12 @@ void DataSet::deleteRow(const Row &row)
     const QStringList keys = keyFields();
     if (table.isEmpty() || keys.isEmpty() || !m_connection)
         throw DbError(ErrorKind::Other, QStringLiteral("数据集没有可写的表或主键，不能删除"));
+    // A delete removes the whole row, so every column must still be as read.
+    QVector<int> all;
+    for (int i = 0; i < m_fields.size(); ++i)
+        all << i;
     QVariantMap params;
-    const QString where = keyWhere(keys, params, row);
+    const QString where = keyWhere(keys, params, row) + originalWhere(all, params, row);
     const int n = m_connection->execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, where), params);
     if (n == 0)
         throw DbError(ErrorKind::NotFound, QStringLiteral("记录已被其他用户修改或删除，不能删除！"));

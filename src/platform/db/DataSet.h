@@ -175,6 +175,8 @@ private:
     void sendCached();
     QVariantMap keyValues(const Row &row, bool original) const;
     QString keyWhere(const QStringList &keys, QVariantMap &params, const Row &row) const;
+    QString originalWhere(const QVector<int> &columns, QVariantMap &params, const Row &row) const;
+    void readDefaults(Row &row);
     void linkFromMaster();
     void notifyScroll();
     void emitReset();

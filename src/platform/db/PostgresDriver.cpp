@@ -237,6 +237,15 @@ void PostgresDriver::dropDatabase(const QString &serverItems, const QString &cod
 {
     Connection admin(adminString(serverItems));
     admin.open();
+    if (!force) {
+        // The server waits about five seconds for other sessions before refusing: count them
+        // first, so a set still open elsewhere is refused at once and nothing is dropped.
+        const int sessions = admin.scalar(QStringLiteral("select count(*) from pg_stat_activity where datname = :D"),
+                                          {{QStringLiteral("D"), code}}).toInt();
+        if (sessions > 0)
+            throw DbError(ErrorKind::Busy, QStringLiteral("帐套“%1”正在使用中（%2个连接），不能删除！\r请先在其他工作站退出这个帐套。")
+                                               .arg(code).arg(sessions));
+    }
     try {
         admin.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + quotedName(code)
                       + (force ? QStringLiteral(" WITH (FORCE)") : QString()));

@@ -6,6 +6,8 @@
 #include "db/StoredProc.h"
 #include "support/TestDb.h"
 #include <QtTest>
+#include <QSqlDatabase>
+#include <functional>
 #include <memory>
 
 using namespace sd::db;
@@ -335,6 +337,197 @@ private slots:
         StoredProc missing(&conn());
         missing.setProcedureName("NO_SUCH_PROC");
         QVERIFY_THROWS_EXCEPTION(DbError, missing.execProc());
+    }
+
+    // Two workstations on one row: a write must match the values its dataset read, so a change
+    // made meanwhile by the other workstation is refused, not overwritten.
+    void optimisticWritesAcrossWorkstations_data()
+    {
+        QTest::addColumn<bool>("cached");
+        QTest::addColumn<QString>("action");       // what the first workstation does to row L1
+        QTest::addColumn<QString>("meanwhile");    // what the second one did before
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("nameAfter");    // GOODSNAME stored at the end ("" = row gone)
+        const struct { const char *tag; bool cached; const char *action, *meanwhile; bool refused; const char *name; } rows[] = {
+            {"same column changed", false, "rename", "update BILLD set GOODSNAME = '销售一部' where ITEMNO = 'L1'", true, "销售一部"},
+            {"row deleted", false, "rename", "delete from BILLD where ITEMNO = 'L1'", true, ""},
+            {"other column changed", false, "rename", "update BILLD set PRICE = 7.5 where ITEMNO = 'L1'", false, "销售二部"},
+            {"number changed", false, "price", "update BILLD set PRICE = 7.5 where ITEMNO = 'L1'", true, "螺丝"},
+            {"number untouched", false, "price", "", false, "螺丝"},
+            {"delete changed row", false, "delete", "update BILLD set QUANTITY = 3 where ITEMNO = 'L1'", true, "螺丝"},
+            {"delete unchanged row", false, "delete", "", false, ""},
+            {"cached, same column changed", true, "rename", "update BILLD set GOODSNAME = '销售一部' where ITEMNO = 'L1'", true, "销售一部"},
+            {"cached, other column changed", true, "rename", "update BILLD set QUANTITY = 3 where ITEMNO = 'L1'", false, "销售二部"},
+            {"cached, delete changed row", true, "delete", "update BILLD set GOODSNAME = '销售一部' where ITEMNO = 'L1'", true, "销售一部"},
+            {"cached, delete deleted row", true, "delete", "delete from BILLD where ITEMNO = 'L1'", true, ""},
+        };
+        for (const auto &r : rows)
+            QTest::newRow(r.tag) << r.cached << QString(r.action) << QString::fromUtf8(r.meanwhile) << r.refused
+                                 << QString::fromUtf8(r.name);
+    }
+
+    void optimisticWritesAcrossWorkstations()
+    {
+        QFETCH(bool, cached);
+        QFETCH(QString, action);
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, refused);
+        QFETCH(QString, nameAfter);
+        conn().execute("insert into BILLD (ITEMNO, BILLID, GOODSNAME, QUANTITY, PRICE) values ('L1', 'B1', '螺丝', 2, 12.3456)");
+        conn().execute("insert into BILLD (ITEMNO, BILLID, GOODSNAME) values ('L2', 'B1', '螺母')");
+        Connection other(m_db->connectionString());
+        other.open();
+
+        DataSet ds(&conn());
+        ds.setUpdateMode(cached ? UpdateMode::Cached : UpdateMode::Immediate);
+        ds.setSql("select * from BILLD order by ITEMNO");
+        ds.open();
+        if (!meanwhile.isEmpty())
+            other.execute(meanwhile);
+
+        QVERIFY(ds.locate("ITEMNO", "L1"));
+        auto write = [&] {
+            if (action == "delete") {
+                ds.remove();
+            } else {
+                ds.edit();
+                if (action == "rename")
+                    ds.setValue("GOODSNAME", "销售二部");
+                else
+                    ds.setValue("PRICE", 9.99);
+                ds.post();
+            }
+            if (cached)
+                ds.applyUpdates();
+        };
+        if (refused) {
+            try {
+                write();
+                QFAIL("a row changed meanwhile was written over");
+            } catch (const DbError &e) {
+                QCOMPARE(e.kind(), ErrorKind::NotFound);
+                QVERIFY(e.message().startsWith(QStringLiteral("记录已被其他用户修改或删除，不能")));
+            }
+            // Nothing typed is lost: an immediate edit stays in editing, a cached one in the cache.
+            if (cached) {
+                QVERIFY(ds.hasPendingUpdates());
+                QCOMPARE(other.scalar("select count(*) from BILLD").toInt(), nameAfter.isEmpty() ? 1 : 2);
+            } else if (action != "delete") {
+                QCOMPARE(ds.state(), DataSetState::Edit);
+                QCOMPARE(ds.text("ITEMNO"), QString("L1"));
+            } else {
+                QVERIFY(ds.locate("ITEMNO", "L1"));
+            }
+        } else {
+            write();
+        }
+        QCOMPARE(other.scalar("select GOODSNAME from BILLD where ITEMNO = 'L1'").toString(), nameAfter);
+        // The other row is never touched.
+        QCOMPARE(other.scalar("select GOODSNAME from BILLD where ITEMNO = 'L2'").toString(), QString("螺母"));
+        if (!refused && meanwhile.contains("PRICE"))
+            QCOMPARE(other.scalar("select PRICE from BILLD where ITEMNO = 'L1'").toDouble(), 7.5);
+        if (!refused && action == "price")
+            QCOMPARE(other.scalar("select PRICE from BILLD where ITEMNO = 'L1'").toDouble(), 9.99);
+    }
+
+    // A row inserted here and changed again without a refresh: the table's defaults are read
+    // back, so the optimistic check does not mistake them for another workstation's change.
+    void insertedRowKeepsTableDefaults()
+    {
+        DataSet ds(&conn());
+        ds.setSql("select BILLID, CODE, FLAGPOST from BILLM");
+        ds.open();
+        ds.append();
+        ds.setValue("BILLID", "B1");
+        ds.post();
+        QCOMPARE(ds.value("FLAGPOST").toInt(), 0);
+        ds.edit();
+        ds.setValue("FLAGPOST", 1);
+        ds.post();
+        ds.remove();
+        QCOMPARE(conn().scalar("select count(*) from BILLM").toInt(), 0);
+    }
+
+    // The link to the database breaks (server restarted, connection killed, file's folder gone):
+    // the caller hears it in Chinese, the transaction is gone and reported as failed, the next
+    // statement reconnects, and nothing whose outcome is unknown is sent twice.
+    void reconnectsAfterTheLinkBreaks()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        const bool pg = engine == "postgresql";
+        auto breakLink = [&] {
+            if (pg) {
+                const qlonglong pid = conn().scalar("select pg_backend_pid()").toLongLong();
+                Connection admin(m_db->connectionString());
+                admin.open();
+                admin.scalar("select pg_terminate_backend(:P)", {{"P", pid}});
+                for (int i = 0; i < 200 && admin.scalar("select count(*) from pg_stat_activity where pid = :P", {{"P", pid}}).toInt() > 0; ++i)
+                    QTest::qWait(10);
+            } else {
+                QSqlDatabase db = conn().database();
+                db.close();
+            }
+        };
+        auto expectLost = [](const std::function<void()> &fn) {
+            try {
+                fn();
+                QFAIL("a broken link went unnoticed");
+            } catch (const DbError &e) {
+                QCOMPARE(e.kind(), ErrorKind::Connection);
+                QVERIFY2(e.message().startsWith(QStringLiteral("与数据库服务器的连接已断开")), qPrintable(e.message()));
+            }
+        };
+        QSignalSpy lost(&conn(), &Connection::connectionLost);
+
+        // A save whose commit finds the link gone: reported as failed, never sent again.
+        DataSet ds(&conn());
+        ds.setUpdateMode(UpdateMode::Cached);
+        ds.setSql("select * from BILLM");
+        ds.open();
+        ds.append();
+        ds.setValue("BILLID", "B1");
+        ds.post();
+        QVERIFY(conn().beginTrans());
+        ds.applyUpdates();
+        breakLink();
+        expectLost([&] { conn().commit(); });
+        QVERIFY(!conn().inTransaction());
+        QVERIFY(!conn().rollback());
+        QCOMPARE(lost.count(), 1);
+        QVERIFY(ds.hasPendingUpdates()); // still in the cache for the user to check and save again
+        // The next statement reconnects; the uncommitted row did not reach the database.
+        QCOMPARE(conn().scalar("select count(*) from BILLM").toInt(), 0);
+        QVERIFY(!conn().isLost());
+        ds.applyUpdates();
+        QCOMPARE(conn().scalar("select count(*) from BILLM").toInt(), 1);
+
+        // A read outside a transaction goes out again on a new link without troubling the user.
+        breakLink();
+        ds.refresh();
+        QCOMPARE(ds.recordCount(), 1);
+
+        // A write outside a transaction is sent at most once: counted only when reported done.
+        breakLink();
+        bool written = true;
+        try {
+            conn().execute("insert into BILLM (BILLID) values ('B2')");
+        } catch (const DbError &e) {
+            QCOMPARE(e.kind(), ErrorKind::Connection);
+            written = false;
+        }
+        QCOMPARE(conn().scalar("select count(*) from BILLM where BILLID = 'B2'").toInt(), written ? 1 : 0);
+
+        if (!pg) {
+            // The file's folder is away (a network share gone): reconnecting fails with the same
+            // message until it is back.
+            const QString file = conn().databaseName();
+            breakLink();
+            QVERIFY(QFile::rename(file, file + ".away"));
+            expectLost([&] { conn().scalar("select count(*) from BILLM"); });
+            expectLost([&] { conn().scalar("select count(*) from BILLM"); });
+            QVERIFY(QFile::rename(file + ".away", file));
+            QCOMPARE(conn().scalar("select count(*) from BILLM where BILLID = 'B1'").toInt(), 1);
+        }
     }
 
     void connectionStringsAndMissingFiles()
