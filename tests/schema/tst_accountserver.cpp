@@ -276,9 +276,16 @@ void TestAccountServer::incompleteScriptIsDroppedAndNotListed()
     TempDatabase target(engine);
     QTemporaryDir dir;
     const QStringList real = readLines(sd::schema::defaultScriptPath());
-    // A script cut at a line boundary: every batch before the cut runs without error.
+    // A script cut at a batch boundary before the category view: every batch before the cut
+    // runs without error.
     const QString cut = dir.filePath(QStringLiteral("cut.sql"));
-    writeLines(cut, real.mid(0, real.size() * 3 / 5));
+    int at = 0;
+    while (at < real.size() && !real[at].contains(QStringLiteral("CREATE VIEW VIEWGOODSTYPEGOODSTREE")))
+        ++at;
+    while (at > 0 && !real[at - 1].startsWith(QStringLiteral("----------ENDFLAG")))
+        --at;
+    QVERIFY(at > 0);
+    writeLines(cut, real.mid(0, at));
     sd::schema::AccountSetOptions opt;
     opt.code = target.catalog();
     opt.name = QStringLiteral("丙公司");

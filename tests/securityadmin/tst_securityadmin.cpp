@@ -50,12 +50,12 @@ private slots:
         m_ctx.connection = db();
         m_ctx.userId = "0001";
         // A few edit and print functions of a bill window besides the main-menu rows.
-        int n = 100;
+        int n = 9000;
         for (const char *kind : {"E", "E", "P", "D"})
             db()->execute("insert into FunctionM (Function_Id, Parent_Function_Id, Program_Name, Function_Desc, "
                           "Control_Owner, Control_Name, Control_Type) values (:I, '00000001', 'QLT6400', :D, "
                           "'FormQTRKBILL', :C, :K)",
-                          {{"I", QString("00000%1").arg(n)}, {"D", QString("功能%1").arg(n)}, {"C", QString("Btn%1").arg(n)},
+                          {{"I", QString("%1").arg(n, 8, 10, QLatin1Char('0'))}, {"D", QString("功能%1").arg(n)}, {"C", QString("Btn%1").arg(n)},
                            {"K", kind}}),
                 ++n;
     }
