@@ -132,8 +132,8 @@ private slots:
         QVERIFY(!w.button("ToolButtonSAVE")->isEnabled());
         QVERIFY(w.dataSet()->locate("USERID", "0002"));
         QCOMPARE(w.rights()->param("USERID").toString(), QString("0002"));
-        QVERIFY(w.rights()->locate("Function_Id", "00000100"));
-        QCOMPARE(w.rights()->text("Function_NAME"), QString("功能100"));
+        QVERIFY(w.rights()->locate("Function_Id", "00009000"));
+        QCOMPARE(w.rights()->text("Function_NAME"), QString("功能9000"));
 
         w.clearAllButton()->click();
         QCOMPARE(granted("0002", "H") + granted("0002", "E") + granted("0002", "P"), 0);
@@ -154,9 +154,9 @@ private slots:
         QCOMPARE(granted("0002", "P") + granted("0002", "D"), rows("0002", "P") + rows("0002", "D"));
 
         // Ticking a single row writes it at once.
-        QVERIFY(w.rights()->locate("Function_Id", "00000100"));
+        QVERIFY(w.rights()->locate("Function_Id", "00009000"));
         w.toggleCurrentRight();
-        QCOMPARE(db()->scalar("select CanAccess from Security where UserId = '0002' and Function_Id = '00000100'").toInt(), 0);
+        QCOMPARE(db()->scalar("select CanAccess from Security where UserId = '0002' and Function_Id = '00009000'").toInt(), 0);
 
         // A click in the "是否授权" column ticks that row.
         const QModelIndex cell = w.rightsTree()->model()->index(0, 2);
