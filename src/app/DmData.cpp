@@ -43,12 +43,6 @@ TDmData::TDmData(QObject *parent) : QObject(parent)
     define(Look_GoodsType, c, "Look_GoodsType", QStringLiteral("select *\nfrom GoodsType"));
     define(Look_RKLB, c, "Look_RKLB", QStringLiteral("select * from RUKUTYPE"));
     define(Look_CKLB, c, "Look_CKLB", QStringLiteral("select * from chukutype"));
-    define(ADQryTemp, c, "ADQryTemp", {});
-    define(ADQryTemp01, c, "ADQryTemp01", {});
-    define(TempADOQuery, c, "TempADOQuery", {});
-    define(AQryPublicDel, c, "AQryPublicDel", {});
-    define(AQryPublicSelect, c, "AQryPublicSelect", {});
-    ADOCommandPub.setConnection(c);
     define(AqryGoods0, c, "AqryGoods0",
            QStringLiteral("select G.*\nfrom goodstypetree T, goods G\nwhere (T.indirect_no=:LCODE)\n  and (T.self_no=G.LCODE)\norder by goodsID"));
     AqryGoods0.addCalculatedField(QStringLiteral("LNAME"), QMetaType::QString, 20);
@@ -68,9 +62,6 @@ TDmData::TDmData(QObject *parent) : QObject(parent)
     AqryGoods0.calcFields = [this](db::DataSet &ds) {
         ds.setValue(QStringLiteral("LNAME"), LookupGoodsTypeName(ds.text(QStringLiteral("LCODE"))));
     };
-    defineProc(ProcGET_BILL_NO, c, "ProcGET_BILL_NO", QStringLiteral("GET_BILL_NO"));
-    defineProc(ProcGETKEYVALUE00, c, "ProcGETKEYVALUE00", QStringLiteral("GETKEYVALUE00"));
-    defineProc(ADOSProcGETKEYVALUE, c, "ADOSProcGETKEYVALUE", QStringLiteral("GETKEYVALUE"));
     define(TableSTORE, c, "TableSTORE", QStringLiteral("select * from STORE"));
     TableSTORE.afterOpen = [](db::DataSet &ds) {
         label(ds, QStringLiteral("STOREID"), QStringLiteral("仓库编码"));
@@ -81,7 +72,6 @@ TDmData::TDmData(QObject *parent) : QObject(parent)
         label(ds, QStringLiteral("RUKUTYPEID"), QStringLiteral("入库类别编码"));
         label(ds, QStringLiteral("NAME"), QStringLiteral("入库类别名称"));
     };
-    define(AQryArea, c, "AQryArea", QStringLiteral("select *\nfrom area"));
     define(Look_Area, c, "Look_Area", QStringLiteral("select *\nfrom area"));
     define(Look_EMPTYPE, c, "Look_EMPTYPE", QStringLiteral("select *\nfrom EMPTYPE"));
     define(Look_VENDOR, c, "Look_VENDOR", QStringLiteral("select VENDORID,name,code from VENDOR order by code"));
@@ -98,7 +88,6 @@ TDmData::TDmData(QObject *parent) : QObject(parent)
     define(Look_HUOJIA, c, "Look_HUOJIA", QStringLiteral("select *  from HUOJIA"));
     defineProc(ADOStoredProc_BJ, c, "ADOStoredProc_BJ", QStringLiteral("STORELEDGER_BJ"));
     defineProc(ADOStoredProc1, c, "ADOStoredProc1", QStringLiteral("STORE_Calculate_Aprice;1"));
-    defineProc(ADOStoredProcEprice, c, "ADOStoredProcEprice", QStringLiteral("GET_EPRICE "));
 
     DmData = this;
 }

@@ -26,14 +26,11 @@ public:
 
     db::DataSet qryTemp, AqryPublic;
     db::DataSet Look_stock, Look_goods, Look_GoodsType, Look_RKLB, Look_CKLB;
-    db::DataSet ADQryTemp, ADQryTemp01, TempADOQuery, AQryPublicDel, AQryPublicSelect;
-    db::Command ADOCommandPub;
     db::DataSet AqryGoods0;
-    db::StoredProc ProcGET_BILL_NO, ProcGETKEYVALUE00, ADOSProcGETKEYVALUE;
     db::DataSet TableSTORE, TableRUKUTYPE;
-    db::DataSet AQryArea, Look_Area, Look_EMPTYPE, Look_VENDOR, Look_BUMEN, Look_YEWUYUAN, Look_CLIENT,
+    db::DataSet Look_Area, Look_EMPTYPE, Look_VENDOR, Look_BUMEN, Look_YEWUYUAN, Look_CLIENT,
         Look_goodsTYPE00, Look_HUOJIA;
-    db::StoredProc ADOStoredProc_BJ, ADOStoredProc1, ADOStoredProcEprice;
+    db::StoredProc ADOStoredProc_BJ, ADOStoredProc1;
 
     // Connects cntRemote with the login's connection string and opens the shared datasets.
     void OpenDatabase();
