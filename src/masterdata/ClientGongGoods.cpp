@@ -386,7 +386,16 @@ void TFormClientGongGoods::calcRow(db::DataSet &row)
 {
     if (m_settings.nodeNameField.isEmpty() || m_settings.nodeField.isEmpty())
         return;
-    row.setValue(m_settings.nodeNameField, m_nodeNames.value(row.text(m_settings.nodeField).trimmed()));
+    // Runs for every row at open (20,000 goods): the field positions are looked up once per
+    // layout of the dataset.
+    if (m_nodeIdx < 0 || m_nodeIdx >= row.fieldCount() || m_nodeNameIdx >= row.fieldCount()
+        || row.field(m_nodeIdx).name.compare(m_settings.nodeField, Qt::CaseInsensitive) != 0) {
+        m_nodeIdx = row.fieldIndex(m_settings.nodeField);
+        m_nodeNameIdx = row.fieldIndex(m_settings.nodeNameField);
+        if (m_nodeIdx < 0 || m_nodeNameIdx < 0)
+            return;
+    }
+    row.setValue(m_nodeNameIdx, m_nodeNames.value(row.value(m_nodeIdx).toString().trimmed()));
 }
 
 void TFormClientGongGoods::UpdateToolbarState()
@@ -641,9 +650,16 @@ void TFormGOODS::calcRow(db::DataSet &row)
     TFormClientGongGoods::calcRow(row);
     static const QString names[] = {QString(), QStringLiteral("移动加权平均法"), QStringLiteral("个别计价法"),
                                     QStringLiteral("全月一次加权平均法")};
-    const QVariant v = row.value(QStringLiteral("INF_COSTINGTYPEID"));
+    if (m_costIdx < 0 || m_costIdx >= row.fieldCount() || m_costNameIdx >= row.fieldCount()
+        || row.field(m_costIdx).name.compare(QLatin1String("INF_COSTINGTYPEID"), Qt::CaseInsensitive) != 0) {
+        m_costIdx = row.fieldIndex(QStringLiteral("INF_COSTINGTYPEID"));
+        m_costNameIdx = row.fieldIndex(QStringLiteral("INF_COSTINGTYPENAME"));
+        if (m_costIdx < 0 || m_costNameIdx < 0)
+            return;
+    }
+    const QVariant v = row.value(m_costIdx);
     const int id = v.isNull() ? 0 : v.toInt();
-    row.setValue(QStringLiteral("INF_COSTINGTYPENAME"), id >= 1 && id <= 3 ? names[id] : QString());
+    row.setValue(m_costNameIdx, id >= 1 && id <= 3 ? names[id] : QString());
 }
 
 void TFormGOODS::stateChanged()

@@ -126,6 +126,7 @@ private:
     QList<db::DataSet *> m_lists;
     QHash<QString, QToolButton *> m_buttons;
     QHash<QString, QString> m_nodeNames;
+    int m_nodeIdx = -1, m_nodeNameIdx = -1;
 };
 
 // Whether the movement journal holds a row of the goods. When the journal cannot be read the
@@ -154,6 +155,7 @@ private:
     void readUnits();
     widgets::DBLookupCombo *m_category = nullptr, *m_unit = nullptr, *m_costing = nullptr, *m_store = nullptr;
     db::DataSet *m_units = nullptr, *m_categories = nullptr;
+    int m_costIdx = -1, m_costNameIdx = -1;
 };
 
 // The client and vendor windows: the area box and the contact, bank and tax edits.

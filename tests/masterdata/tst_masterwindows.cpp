@@ -8,6 +8,7 @@
 #include "masterdata/StoreShelf.h"
 #include "db/DataSet.h"
 #include "services/DBOperation.h"
+#include "report/Report.h"
 #include "support/ScriptedDialogs.h"
 #include "widgets/DBEdit.h"
 #include "widgets/DBLookupCombo.h"
@@ -405,6 +406,50 @@ private slots:
         QCOMPARE(w.dataSet()->recordCount(), 3);
         w.close();
         QCOMPARE(m_refreshes, 0);
+    }
+
+    // "打印" prints the list with the account set's name in the title.
+    void printWithCompanyTitle_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("goods") << "FormGOODS" << "货品资料";
+        QTest::newRow("client") << "FormClient" << "客户资料";
+        QTest::newRow("vendor") << "FormVENDOR" << "供应商资料";
+        QTest::newRow("employ") << "FormEMPLOY" << "员工资料";
+    }
+    void printWithCompanyTitle()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, caption);
+        seedGoods();
+        exec("insert into AREA (LCODE, NAME, Prevno) values ('0001', '华东', '0000')");
+        exec("insert into CLIENT (CLIENTID, CODE, NAME, AREAID) values ('C1', 'C1', '申城商行', '0001')");
+        exec("insert into VENDOR (VENDORID, CODE, NAME, AREAID) values ('V1', 'V1', '申城商行', '0001')");
+        exec("insert into EMPLOY (EMPID, CODE, NAME) values ('E1', 'E1', '申城商行')");
+        QStringList texts, errors;
+        sd::report::hooks().showError = [&](const QString &t) { errors << t; };
+        sd::report::hooks().preview = [&](const sd::report::Document &doc, QWidget *) {
+            for (const sd::report::Page &p : doc.pages)
+                texts << p.texts();
+        };
+        std::unique_ptr<TFormClientGongGoods> w;
+        if (window == "FormGOODS")
+            w = std::make_unique<TFormGOODS>(&m_ctx);
+        else if (window == "FormClient")
+            w = std::make_unique<TFormClient>(&m_ctx);
+        else if (window == "FormVENDOR")
+            w = std::make_unique<TFormVENDOR>(&m_ctx);
+        else
+            w = std::make_unique<TFormEMPLOY>(&m_ctx);
+        w->show();
+        QCOMPARE(w->windowTitle(), caption);
+        w->button("ToolButtonPRINT")->click();
+        sd::report::resetHooks();
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join('|')));
+        QVERIFY(texts.contains("测试公司"));
+        QVERIFY(texts.contains(caption));
+        QVERIFY(texts.contains(window == "FormGOODS" ? "可乐" : "申城商行"));
     }
 
     // After a save the store and shelf windows run their assignment procedure: a new store
