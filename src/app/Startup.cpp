@@ -5,6 +5,7 @@
 #include "mainwindow/MainWindowSetup.h"
 #include "schema/procedures/Procedures.h"
 #include "services/AppInfo.h"
+#include "stock/StockWindows.h"
 
 namespace sd::app {
 
@@ -69,8 +70,11 @@ int RunStockDesk(TStockDeskApplication &app, security::TVeltroADOSecurity::Login
     context.refreshLookups = [&data] { data.RefreshLookups(); };
     context.changePassword = [&data] { data.VeltroADOSecurity1.ChangePassword(); };
     QWidget *main = mainwindow::ShowMainWindow(&context);
-    if (g_stockAlarm && data.HasStockAlarm()) {
-        if (QWidget *alarm = g_stockAlarm(main)) {
+    // The stock alarm comes up at once over the main window when goods are outside their limits.
+    const StockAlarmFactory alarmFactory =
+        g_stockAlarm ? g_stockAlarm : StockAlarmFactory([&context](QWidget *m) { return stock::createStockAlarm(&context, m); });
+    if (data.HasStockAlarm()) {
+        if (QWidget *alarm = alarmFactory(main)) {
             alarm->setWindowFlag(Qt::WindowStaysOnTopHint, true);
             alarm->show();
         }

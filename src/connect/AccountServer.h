@@ -1,13 +1,16 @@
 #pragma once
 #include "db/Connection.h"
+#include "schema/AccountSetStore.h"
 #include <QString>
 #include <QStringList>
-#include <stdexcept>
 
-// Everything the login window does to account sets on a server goes through here: the
-// catalogue, creation through the account server's routine, the demonstration set, deletion and
-// the import of base data.
+// What the login window needs of the account sets on a server. The work itself is done by
+// schema::AccountSetStore (catalogue, creation, demo set, deletion, import); this adds what
+// belongs to the program's installation: the shipped demonstration file and the creation
+// script beside the program.
 namespace sd::connect {
+
+using schema::ImportError;
 
 // The product code and the catalogue query of this product.
 QString productCode();      // "QLT6400HV"
@@ -20,50 +23,27 @@ QString serverItemsOf(const QString &connectionString);
 // a database (letters, digits, "_"). The warning text, empty when usable.
 QString checkAccountCode(const QString &code);
 
-// Opens a connection to the catalogue database of a server. SQLite: the data folder must exist
-// (the catalogue file is made when missing); PostgreSQL: the catalogue database is made when
-// missing. Throws DbError.
+// Opens a connection to the catalogue database of the server connectionString names, making
+// database and table when missing (AccountSetStore::openCatalogue). Throws DbError.
 void openServer(db::Connection &connection, const QString &connectionString);
 // Opens an account connection (the database must exist). Throws DbError.
 void openAccount(db::Connection &connection, const QString &connectionString);
-
-// Creates the catalogue table when missing (on a connection to the catalogue database).
-void ensureCatalogue(db::Connection &master);
 
 struct NewAccountSet {
     QString code, name, address, bank;
     bool perStoreCosting = true;
     bool allowNegative = true;
 };
-// Creates the set through the account server (database, script, header row, catalogue row).
-// Throws std::runtime_error with every error; nothing is listed then.
+// Creates the set through the account server's creation routine. Throws
+// schema::AccountSetError with every error; nothing is listed then.
 void createAccountSet(const QString &serverItems, const NewAccountSet &set, const QString &scriptPath = {});
 // The creation script used when none is named (empty: ini/EncryptQLT6400.sql beside the program).
 void setCreationScriptPath(const QString &path);
 
 // Attaches the shipped demonstration set (<programDir>/Nimbrel3000/DATA/QLT6400HVDEMO.db) under
-// code and writes its catalogue row. Throws when the files are missing or the database exists.
+// code and lists it. Throws when the file is missing or the set or database exists.
 void attachDemoSet(const QString &serverItems, const QString &programDir, const QString &code,
                    const QString &name);
 QString demoFile(const QString &programDir);
-
-// Drops the account set's database; one that is already gone is no error, so a stale catalogue
-// row can still be removed. Throws DbError.
-void dropAccountSet(const QString &serverItems, const QString &dbname);
-void removeCatalogueRow(db::Connection &master, const QString &dbname);
-void insertCatalogueRow(const QString &serverItems, const QString &dbname, const QString &fullname);
-
-// The base-data tables, in the order they are copied.
-QStringList importTables();
-// A failed import: the table that failed, the tables copied before it stay copied.
-class ImportError : public std::runtime_error {
-public:
-    ImportError(const QString &table, const QString &message)
-        : std::runtime_error(message.toStdString()), table(table), message(message) {}
-    QString table, message;
-};
-// Copies the base data of source into target, table by table in the listed order; stops at
-// the first table that fails (ImportError). Returns the tables copied.
-QStringList importBaseData(const QString &serverItems, const QString &source, const QString &target);
 
 } // namespace sd::connect

@@ -397,7 +397,6 @@ void TFrmLogin::serverConfirm()
         return;
     }
     try {
-        ensureCatalogue(*m_cntRemote);
         m_qryZT->close();
         m_qryZT->setSql(m_security && !m_security->SoftFlagStr.isEmpty() ? m_security->SoftFlagStr : catalogueQuery());
         m_qryZT->open();
@@ -650,11 +649,8 @@ void TFrmLogin::importSelect()
     if (row < 0 || row >= m_importGrid->rowCount())
         return;
     const QString source = m_importGrid->item(row, 0)->text();
-    try {
-        importBaseData(m_lastAdminItems, source, m_lastCreated);
-    } catch (const ImportError &e) {
-        throw std::runtime_error(QStringLiteral("导入 %1 表出错：%2").arg(e.table, e.message).toStdString());
-    }
+    // A failing table stops the import; its error reaches the application's handler.
+    schema::AccountSetStore(m_lastAdminItems).importBaseData(source, m_lastCreated);
     Dialog().ShowInfo(QStringLiteral("引入基础资料成功！"));
     serverConfirm();
 }
@@ -675,8 +671,7 @@ void TFrmLogin::deleteAccountSet()
     const auto items = adminItems(false);
     if (!items)
         return;
-    dropAccountSet(*items, dbname);
-    removeCatalogueRow(*m_cntRemote, dbname);
+    schema::AccountSetStore(*items).drop(dbname);
     Dialog().ShowInfo(QStringLiteral("成功删除\"") + dbname + QStringLiteral("\"帐套！"));
     serverConfirm();
 }

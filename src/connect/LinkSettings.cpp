@@ -1,5 +1,6 @@
 #include "LinkSettings.h"
 #include "db/DataSet.h"
+#include "db/EngineDriver.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -68,18 +69,12 @@ QString resolveConnectionString(const QString &text)
         folder = QFileInfo(path).absolutePath();
     }
     db::ConnectionString items(cs);
-    if (db::engineOf(items) == db::Engine::SQLite) {
-        const QString source = items.value(QStringLiteral("Data Source")).trimmed();
-        if (source == QLatin1String(".") && !folder.isEmpty())
-            items.set(QStringLiteral("Data Source"), folder);
-        else if (source.isEmpty() || source == QLatin1String(".")
-                 || source.compare(QLatin1String("(local)"), Qt::CaseInsensitive) == 0)
-            items.set(QStringLiteral("Data Source"), defaultDataFolder());
-        else if (source != items.value(QStringLiteral("Data Source")))
-            items.set(QStringLiteral("Data Source"), source);
-        return items.toString();
-    }
-    return cs;
+    const QString source = items.value(QStringLiteral("Data Source"));
+    const QString resolved = db::EngineDriver::of(items).resolveDataSource(source, folder, defaultDataFolder);
+    if (resolved == source)
+        return cs;
+    items.set(QStringLiteral("Data Source"), resolved);
+    return items.toString();
 }
 
 // ------------------------------------------------------------------------------------------

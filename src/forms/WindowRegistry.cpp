@@ -8,6 +8,11 @@ WindowOpener &opener()
     static WindowOpener o;
     return o;
 }
+BillOpener &billOpener()
+{
+    static BillOpener o;
+    return o;
+}
 } // namespace
 
 void WindowRegistry::addWindow(const QString &name, WindowKind kind, Factory create)
@@ -40,6 +45,16 @@ void setWindowOpener(WindowOpener o)
 QWidget *openWindow(const QString &name)
 {
     return opener() ? opener()(name) : nullptr;
+}
+
+void setBillOpener(BillOpener o)
+{
+    billOpener() = std::move(o);
+}
+
+QWidget *openBill(const QString &billId, int billType)
+{
+    return billOpener() ? billOpener()(billId, billType) : nullptr;
 }
 
 } // namespace sd::forms

@@ -47,4 +47,11 @@ using WindowOpener = std::function<QWidget *(const QString &name)>;
 void setWindowOpener(WindowOpener opener);
 QWidget *openWindow(const QString &name);
 
+// Opens the bill window of a bill type (BILLTYPE: 5 transfer, 6 stocktaking, 9 inbound, 10
+// outbound, 11 initial stock) showing one bill, for the report rows that lead to their bill. The
+// bills family installs the opener when it registers; without one nothing opens.
+using BillOpener = std::function<QWidget *(const QString &billId, int billType)>;
+void setBillOpener(BillOpener opener);
+QWidget *openBill(const QString &billId, int billType);
+
 } // namespace sd::forms

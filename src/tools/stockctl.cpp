@@ -2,15 +2,23 @@
 //
 //   stockctl create --server "<items without Initial Catalog>" --code <code> --name <company>
 //                   [--address <text>] [--bank <text>] [--per-store-costing 0|1] [--allow-negative 0|1]
+//   stockctl list --server "<items>"                         this product's sets: {"code","name"} each
+//   stockctl drop --server "<items>" --code <code>           drops a listed set and its catalogue row
+//   stockctl import-base --server "<items>" --from <code> --to <code>
+//                                                            copies the base data into a new set
 //   stockctl --db "<connection items>" sql "<statement>"
 //   stockctl --db "<connection items>" call <PROCEDURE> @NAME=value ...
 //
-// Output is UTF-8 JSON, one object per line; errors go to stderr with a non-zero exit.
+// Output is UTF-8 JSON, one object per line; errors go to stderr with a non-zero exit (2 for a
+// command line that cannot be understood, 1 for a refusal or failure).
 #include "db/Connection.h"
 #include "db/StoredProc.h"
 #include "schema/AccountSet.h"
+#include "schema/AccountSetStore.h"
 #include "schema/procedures/Procedures.h"
 #include <QCoreApplication>
+#include <QHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlQuery>
@@ -60,6 +68,9 @@ const char *kUsage =
     "usage:\n"
     "  stockctl create --server \"<items>\" --code <code> --name <company> [--address <text>] [--bank <text>]\n"
     "                  [--per-store-costing 0|1] [--allow-negative 0|1]\n"
+    "  stockctl list --server \"<items>\"\n"
+    "  stockctl drop --server \"<items>\" --code <code>\n"
+    "  stockctl import-base --server \"<items>\" --from <code> --to <code>\n"
     "  stockctl --db \"<connection items>\" sql \"<statement>\"\n"
     "  stockctl --db \"<connection items>\" call <PROCEDURE> @NAME=value ...\n";
 
@@ -72,29 +83,84 @@ bool flagValue(const QString &option, const QString &value)
     die(QStringLiteral("%1 takes 0 or 1, not \"%2\"").arg(option, value), 2);
 }
 
-int runCreate(const QStringList &args)
+// Options "--name value"; every option of the command must be among allowed, every one of
+// required must be given.
+QHash<QString, QString> options(const QString &command, const QStringList &args, const QStringList &allowed,
+                                const QStringList &required)
 {
-    sd::schema::AccountSetOptions o;
-    QString server;
+    QHash<QString, QString> values;
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args.at(i);
+        if (!allowed.contains(a))
+            die(QStringLiteral("unknown option %1").arg(a), 2);
         if (i + 1 >= args.size())
             die(QStringLiteral("%1 needs a value").arg(a), 2);
-        const QString v = args.at(++i);
-        if (a == QLatin1String("--server")) server = v;
-        else if (a == QLatin1String("--code")) o.code = v;
-        else if (a == QLatin1String("--name")) o.name = v;
-        else if (a == QLatin1String("--address")) o.address = v;
-        else if (a == QLatin1String("--bank")) o.bank = v;
-        else if (a == QLatin1String("--per-store-costing")) o.perStoreCosting = flagValue(a, v);
-        else if (a == QLatin1String("--allow-negative")) o.allowNegative = flagValue(a, v);
-        else die(QStringLiteral("unknown option %1").arg(a), 2);
+        values.insert(a, args.at(++i));
     }
-    if (server.isEmpty() || o.code.isEmpty() || o.name.isEmpty())
-        die(QStringLiteral("create needs --server, --code and --name"), 2);
-    sd::schema::createAccountSet(server, o);
+    for (const QString &r : required)
+        if (values.value(r).trimmed().isEmpty())
+            die(QStringLiteral("%1 needs %2").arg(command, required.join(QStringLiteral(", "))), 2);
+    return values;
+}
+
+int runCreate(const QStringList &args)
+{
+    const auto v = options(QStringLiteral("create"), args,
+                           {QStringLiteral("--server"), QStringLiteral("--code"), QStringLiteral("--name"),
+                            QStringLiteral("--address"), QStringLiteral("--bank"), QStringLiteral("--per-store-costing"),
+                            QStringLiteral("--allow-negative")},
+                           {QStringLiteral("--server"), QStringLiteral("--code"), QStringLiteral("--name")});
+    sd::schema::AccountSetOptions o;
+    o.code = v.value(QStringLiteral("--code"));
+    o.name = v.value(QStringLiteral("--name"));
+    o.address = v.value(QStringLiteral("--address"));
+    o.bank = v.value(QStringLiteral("--bank"));
+    if (v.contains(QStringLiteral("--per-store-costing")))
+        o.perStoreCosting = flagValue(QStringLiteral("--per-store-costing"), v.value(QStringLiteral("--per-store-costing")));
+    if (v.contains(QStringLiteral("--allow-negative")))
+        o.allowNegative = flagValue(QStringLiteral("--allow-negative"), v.value(QStringLiteral("--allow-negative")));
+    sd::schema::AccountSetStore(v.value(QStringLiteral("--server"))).create(o);
     QJsonObject done;
     done.insert(QStringLiteral("created"), o.code.trimmed());
+    printLine(done);
+    return 0;
+}
+
+int runList(const QStringList &args)
+{
+    const auto v = options(QStringLiteral("list"), args, {QStringLiteral("--server")}, {QStringLiteral("--server")});
+    for (const sd::schema::CatalogueEntry &e : sd::schema::AccountSetStore(v.value(QStringLiteral("--server"))).list()) {
+        QJsonObject row;
+        row.insert(QStringLiteral("code"), e.code);
+        row.insert(QStringLiteral("name"), e.name);
+        printLine(row);
+    }
+    return 0;
+}
+
+int runDrop(const QStringList &args)
+{
+    const auto v = options(QStringLiteral("drop"), args, {QStringLiteral("--server"), QStringLiteral("--code")},
+                           {QStringLiteral("--server"), QStringLiteral("--code")});
+    const QString code = v.value(QStringLiteral("--code")).trimmed();
+    sd::schema::AccountSetStore(v.value(QStringLiteral("--server"))).drop(code);
+    QJsonObject done;
+    done.insert(QStringLiteral("dropped"), code);
+    printLine(done);
+    return 0;
+}
+
+int runImportBase(const QStringList &args)
+{
+    const QStringList names{QStringLiteral("--server"), QStringLiteral("--from"), QStringLiteral("--to")};
+    const auto v = options(QStringLiteral("import-base"), args, names, names);
+    const QString from = v.value(QStringLiteral("--from")).trimmed();
+    const QString to = v.value(QStringLiteral("--to")).trimmed();
+    const QStringList tables = sd::schema::AccountSetStore(v.value(QStringLiteral("--server"))).importBaseData(from, to);
+    QJsonObject done;
+    done.insert(QStringLiteral("from"), from);
+    done.insert(QStringLiteral("to"), to);
+    done.insert(QStringLiteral("tables"), QJsonArray::fromStringList(tables));
     printLine(done);
     return 0;
 }
@@ -154,8 +220,15 @@ int main(int argc, char **argv)
     sd::schema::registerProcedures();
     QStringList args = app.arguments().mid(1);
     try {
-        if (!args.isEmpty() && args.first() == QLatin1String("create"))
+        const QString command = args.value(0);
+        if (command == QLatin1String("create"))
             return runCreate(args.mid(1));
+        if (command == QLatin1String("list"))
+            return runList(args.mid(1));
+        if (command == QLatin1String("drop"))
+            return runDrop(args.mid(1));
+        if (command == QLatin1String("import-base"))
+            return runImportBase(args.mid(1));
         if (args.size() >= 3 && args.at(0) == QLatin1String("--db")) {
             sd::db::Connection c(args.at(1));
             c.open();

@@ -5,6 +5,8 @@
 #include "services/Help.h"
 #include "connect/LinkSettings.h"
 #include "db/DataSet.h"
+#include "db/StoredProc.h"
+#include "schema/procedures/Procedures.h"
 #include "schema/AccountSet.h"
 #include "schema/BillKinds.h"
 #include "security/VeltroSecurity.h"
@@ -79,10 +81,9 @@ struct ProgramFolder {
             admin.open();
             for (const QString &c : created)
                 admin.execute(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(c));
-            Connection master(sd::schema::accountConnectionString(serverItems, "master"));
-            master.open();
+            const sd::schema::AccountSetStore store(serverItems);
             for (const QString &c : created)
-                removeCatalogueRow(master, c);
+                store.removeFromCatalogue(c);
         } catch (...) {
         }
     }
@@ -146,6 +147,7 @@ class TstConnect : public QObject {
 private slots:
     void initTestCase()
     {
+        sd::schema::registerProcedures();
         QStandardPaths::setTestModeEnabled(true);
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsHome.path());
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settingsHome.path());
@@ -472,7 +474,7 @@ private slots:
         // A catalogue row whose database is gone can still be removed.
         const QString stale = uniqueCode("Gone");
         prog.created << stale;
-        insertCatalogueRow(prog.serverItems, stale, QStringLiteral("旧公司"));
+        sd::schema::AccountSetStore(prog.serverItems).addToCatalogue(stale, QStringLiteral("旧公司"));
         w.serverConfirm();
         w.setCurrentAccount(int(w.listedCodes().indexOf(stale)));
         boxes.expect(QStringLiteral("帐套删除后不能用了!,现在把\"") + stale + QStringLiteral("\"帐套删除吗？"), QMessageBox::Yes);
@@ -488,7 +490,6 @@ private slots:
         {
             Connection master;
             openServer(master, prog.accountString("master"));
-            ensureCatalogue(master);
             master.execute("INSERT INTO Veltro (dbname, fullname, SoftFlag) VALUES ('other1', '别的产品', 'QLT5000')");
         }
         sdtest::ScriptedMessageBoxes boxes;
@@ -506,7 +507,9 @@ private slots:
     void importOrderAndStop()
     {
         QFETCH(QString, engine);
+        QTest::failOnWarning(QRegularExpression("Unable to free statement"));
         ProgramFolder prog(engine);
+        const sd::schema::AccountSetStore store(prog.serverItems);
         const QString source = uniqueCode("Src"), target = uniqueCode("Dst"), second = uniqueCode("Dst");
         prog.create(source);
         prog.create(target);
@@ -521,15 +524,31 @@ private slots:
             c.execute("INSERT INTO STORE (STOREID, CODE, STORENAME) VALUES ('00000001', '00000001', '一号仓')");
             c.execute("UPDATE KEYVALUETABLE SET KEYVALUE = 99 WHERE TABLENAME = 'FUNCTIONM'");
             c.execute("INSERT INTO KEYVALUETABLE (TABLENAME, KEYVALUE, KEYVALUE00) VALUES ('GOODS', 1, 0)");
+            c.execute("INSERT INTO KEYVALUETABLE (TABLENAME, KEYVALUE, KEYVALUE00) VALUES ('RukuTYPE', 0, 3)");
+            // The source's bills: their numbers, keys and journal counter stay with it.
+            c.execute("INSERT INTO KEYVALUETABLE (TABLENAME, KEYVALUE, KEYVALUE00) VALUES ('BILLNO:STOREQTRKM:QR-2024-01-', 3, 0)");
+            c.execute("INSERT INTO KEYVALUETABLE (TABLENAME, KEYVALUE, KEYVALUE00) VALUES ('STOREQTRKM', 3, 0)");
+            c.execute("INSERT INTO KEYVALUETABLE (TABLENAME, KEYVALUE, KEYVALUE00) VALUES ('DETAILBILLFLOW', 12, 0)");
         }
-        // A clean import copies every table, the key counters included.
-        QCOMPARE(importBaseData(prog.serverItems, source, second), importTables());
+        // A clean import copies every table and the master-data key counters.
+        QCOMPARE(store.importBaseData(source, second), sd::schema::AccountSetStore::importTables());
         {
             Connection c(prog.accountString(second));
             c.open();
             QCOMPARE(c.scalar("select NAME from GOODS where GoodsID = '00000001'").toString(), QStringLiteral("螺丝"));
             QCOMPARE(c.scalar("select KEYVALUE from KEYVALUETABLE where TABLENAME = 'GOODS'").toInt(), 1);
-            QCOMPARE(c.scalar("select KEYVALUE from KEYVALUETABLE where TABLENAME = 'FUNCTIONM'").toInt(), 99);
+            QCOMPARE(c.scalar("select KEYVALUE00 from KEYVALUETABLE where TABLENAME = 'RukuTYPE'").toInt(), 3);
+            QCOMPARE(c.scalar("select KEYVALUE from KEYVALUETABLE where TABLENAME = 'FUNCTIONM'").toInt(), 57);
+            QCOMPARE(c.scalar("select count(*) from KEYVALUETABLE where TABLENAME like 'BILLNO:%' "
+                              "or TABLENAME in ('STOREQTRKM', 'DETAILBILLFLOW')").toInt(), 0);
+            // The new set's first inbound bill of the month is number 0001.
+            sd::db::StoredProc no(&c);
+            no.setProcedureName("GET_BILL_NO");
+            no.setParam("@Table", "STOREQTRKM");
+            no.setParam("@sysdate", "2024-01-15");
+            no.setParam("@INOUTFlag", "QR");
+            no.execProc();
+            QCOMPARE(no.outputs().value("@bill_no_selfd").toString(), QStringLiteral("QR-2024-01-0001"));
         }
         // A duplicate key in goods stops the import after goodstype.
         {
@@ -538,7 +557,7 @@ private slots:
             c.execute("INSERT INTO GOODS (GoodsID, CODE, NAME, LCODE) VALUES ('00000001', 'X', '已有', '0001')");
         }
         try {
-            importBaseData(prog.serverItems, source, target);
+            store.importBaseData(source, target);
             QFAIL("the import went on past the duplicate");
         } catch (const ImportError &e) {
             QCOMPARE(e.table, QStringLiteral("goods"));

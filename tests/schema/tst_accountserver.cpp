@@ -4,17 +4,22 @@
 #include "codec/CipherString.h"
 #include "schema/AccountSet.h"
 #include "schema/BillWriter.h"
+#include "schema/AccountSetStore.h"
 #include "schema/procedures/Procedures.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <thread>
 
 using namespace sdtest;
@@ -41,6 +46,45 @@ void writeLines(const QString &path, const QStringList &lines)
 }
 
 QString enc(const QString &text) { return sd::codec::cipherString(text, sd::codec::scriptKey(), true); }
+
+// One run of stockctl beside the test: its exit status, its JSON lines and its error text.
+struct CtlRun {
+    int exit = -1;
+    QList<QJsonObject> rows;
+    QString err;
+};
+
+QString stockctlPath() { return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("stockctl")); }
+
+CtlRun stockctl(const QStringList &args)
+{
+    QProcess p;
+    p.start(stockctlPath(), args);
+    p.waitForFinished(120000);
+    CtlRun r;
+    r.exit = p.exitCode();
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    for (const QByteArray &l : p.readAllStandardOutput().split('\n'))
+        if (!l.trimmed().isEmpty())
+            r.rows << QJsonDocument::fromJson(l).object();
+    return r;
+}
+
+// Runs fn, which must fail with a DbError of kind whose message starts with the Chinese
+// sentence and keeps the engine's text after it.
+void expectDbError(const std::function<void()> &fn, sd::db::ErrorKind kind, const QString &chinese, const QString &engineText)
+{
+    try {
+        fn();
+    } catch (const sd::db::DbError &e) {
+        QVERIFY2(e.kind() == kind, qPrintable(e.message()));
+        QVERIFY2(e.message().startsWith(chinese), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(engineText), qPrintable(e.message()));
+        QVERIFY2(e.engineText().contains(engineText), qPrintable(e.engineText()));
+        return;
+    }
+    QFAIL(qPrintable(QStringLiteral("no error; expected: ") + chinese));
+}
 
 // One store "01" with shelves "H1", "H2", a second store "02" with "H1"; goods G1, G2.
 void basicMasterData(Account &a)
@@ -72,6 +116,8 @@ private slots:
 
     void creationFromEncryptedScript();
     void creationScriptTailAndErrors();
+    void incompleteScriptIsDroppedAndNotListed();
+    void errorsNameTheAccountSet();
     void keysAndBillNumbers();
     void keysAndNumbersRaceAcrossConnections();
     void tallyRefusalsChangeNothing_data();
@@ -91,6 +137,7 @@ private slots:
     void closureRowsAndCycles();
     void storeShelfAssignmentAndSecurity();
     void stockctlCommandLine();
+    void stockctlAccountSets();
 };
 
 void TestAccountServer::creationFromEncryptedScript()
@@ -167,16 +214,31 @@ void TestAccountServer::creationScriptTailAndErrors()
         QVERIFY(!c.tableExists(QStringLiteral("TAILTABLE")));
         c.execute(QStringLiteral("INSERT INTO UNIT (UNITID, CODE, UNITNAME) VALUES ('01', '01', '个')"));
     }
-    // Creating again replaces the database.
-    sd::schema::createAccountSet(target.serverItems(), opt, tailScript);
-    {
-        Connection c(target.connectionString());
-        c.open();
-        QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM UNIT")).toInt(), 0);
-    }
     Connection master(sd::schema::accountConnectionString(target.serverItems(), QStringLiteral("master")));
     master.open();
     const QVariantMap code{{QStringLiteral("D"), target.catalog()}};
+    auto unitRows = [&] {
+        Connection c(target.connectionString());
+        c.open();
+        return c.scalar(QStringLiteral("SELECT count(*) FROM UNIT")).toInt();
+    };
+    // A listed code is refused before any database is touched, in any letter case.
+    for (const QString &again : {target.catalog(), target.catalog().toUpper()}) {
+        sd::schema::AccountSetOptions same = opt;
+        same.code = again;
+        try {
+            sd::schema::createAccountSet(target.serverItems(), same, tailScript);
+            QFAIL("a listed code was created again");
+        } catch (const sd::schema::AccountSetError &e) {
+            QCOMPARE(e.message(), QStringLiteral("帐套编码已经存在，请重新输入帐套编码"));
+        }
+        QCOMPARE(unitRows(), 1);
+    }
+    QCOMPARE(master.scalar(QStringLiteral("SELECT count(*) FROM Veltro WHERE dbname = :D"), code).toInt(), 1);
+    // A database no catalogue row names is replaced.
+    master.execute(QStringLiteral("DELETE FROM Veltro WHERE dbname = :D"), code);
+    sd::schema::createAccountSet(target.serverItems(), opt, tailScript);
+    QCOMPARE(unitRows(), 0);
     QCOMPARE(master.scalar(QStringLiteral("SELECT count(*) FROM Veltro WHERE dbname = :D"), code).toInt(), 1);
 
     // A failing batch is reported with its number and leaves no catalogue row.
@@ -206,6 +268,109 @@ void TestAccountServer::creationScriptTailAndErrors()
     QVERIFY(!sd::schema::checkAccountCode(QStringLiteral("a; DROP DATABASE master")).isEmpty());
     QVERIFY(!sd::schema::checkAccountCode(QStringLiteral("a\"b")).isEmpty());
     QVERIFY(!sd::schema::checkAccountCode(QString()).isEmpty());
+}
+
+void TestAccountServer::incompleteScriptIsDroppedAndNotListed()
+{
+    QFETCH_GLOBAL(QString, engine);
+    TempDatabase target(engine);
+    QTemporaryDir dir;
+    const QStringList real = readLines(sd::schema::defaultScriptPath());
+    // A script cut at a line boundary: every batch before the cut runs without error.
+    const QString cut = dir.filePath(QStringLiteral("cut.sql"));
+    writeLines(cut, real.mid(0, real.size() * 3 / 5));
+    sd::schema::AccountSetOptions opt;
+    opt.code = target.catalog();
+    opt.name = QStringLiteral("丙公司");
+    try {
+        sd::schema::createAccountSet(target.serverItems(), opt, cut);
+        QFAIL("an incomplete account set was reported as created");
+    } catch (const sd::schema::AccountSetError &e) {
+        QVERIFY2(e.message().startsWith(QStringLiteral("帐套“%1”不完整，缺少表或视图：").arg(target.catalog())), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(QStringLiteral("VIEWGOODSTYPEGOODSTREE")), qPrintable(e.message()));
+        QVERIFY2(!e.message().contains(QStringLiteral("ACCINFO")), qPrintable(e.message()));
+    }
+    const sd::schema::AccountSetStore store(target.serverItems());
+    QVERIFY(!store.isListed(target.catalog()));
+    QVERIFY(!store.driver().databaseExists(target.serverItems(), target.catalog()));
+
+    // The shipped script makes every object the program uses.
+    sd::schema::createAccountSet(target.serverItems(), opt);
+    Connection c(target.connectionString());
+    c.open();
+    QCOMPARE(sd::schema::AccountSetStore::missingObjects(c), QStringList());
+    QVERIFY(sd::schema::AccountSetStore::requiredObjects().contains(QStringLiteral("VIEWBILL")));
+    QVERIFY(store.isListed(target.catalog()));
+    store.removeFromCatalogue(target.catalog());
+}
+
+void TestAccountServer::errorsNameTheAccountSet()
+{
+    QFETCH_GLOBAL(QString, engine);
+    using sd::db::ErrorKind;
+    // PostgreSQL once printed a stray "Unable to free statement" line before its errors.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("Unable to free statement")));
+    Account a(engine);
+    const QString set = QStringLiteral("帐套“%1”").arg(a.code());
+    const QString gone = a.code() + QStringLiteral("gone");
+    auto openSet = [&](const QString &code) {
+        return [&, code] {
+            Connection c(sd::schema::accountConnectionString(a.serverItems(), code));
+            c.open();
+            c.scalar(QStringLiteral("SELECT count(*) FROM ACCINFO"));
+        };
+    };
+    // Each failure inside a transaction, as the windows and procedures meet them.
+    auto inTransaction = [&](const QString &sql, const QVariantMap &params = {}) {
+        return [&, sql, params] {
+            a.db().beginTrans();
+            auto undo = qScopeGuard([&] { a.db().rollback(); });
+            a.db().execute(sql, params);
+        };
+    };
+    const QString unit = QStringLiteral("INSERT INTO UNIT (UNITID, CODE, UNITNAME) VALUES (:K, '01', '个')");
+    a.db().execute(unit, {{QStringLiteral("K"), QStringLiteral("01")}});
+    expectDbError(inTransaction(unit, {{QStringLiteral("K"), QStringLiteral("01")}}), ErrorKind::DuplicateKey,
+                  set + QStringLiteral("中已有编号相同的记录"), engine == QLatin1String("sqlite") ? QStringLiteral("UNIQUE") : QStringLiteral("duplicate key"));
+
+    if (engine == QLatin1String("postgresql")) {
+        expectDbError(inTransaction(unit, {{QStringLiteral("K"), QString(30, QLatin1Char('9'))}}), ErrorKind::Constraint,
+                      set + QStringLiteral("：文字超过了栏目允许的长度"), QStringLiteral("value too long for type character varying(20)"));
+        expectDbError(openSet(gone), ErrorKind::Connection, QStringLiteral("服务器上没有帐套“%1”的数据库").arg(gone),
+                      QStringLiteral("does not exist"));
+        return;
+    }
+    const QString folder = sd::db::ConnectionString(a.serverItems()).value(QStringLiteral("Data Source"));
+    expectDbError(openSet(gone), ErrorKind::Connection, QStringLiteral("帐套“%1”的数据库文件不存在").arg(gone), QString());
+    // A file that is no database.
+    {
+        QFile junk(QDir(folder).filePath(QStringLiteral("junk.db")));
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write(QByteArray(8192, 'x'));
+    }
+    expectDbError(openSet(QStringLiteral("junk")), ErrorKind::Corrupt,
+                  QStringLiteral("文件“%1”不是数据库文件，不能作为帐套“junk”使用")
+                      .arg(QDir::toNativeSeparators(QDir(folder).filePath(QStringLiteral("junk.db")))),
+                  QStringLiteral("file is not a database"));
+    // A damaged database: the pages of a table overwritten.
+    {
+        Connection c(sd::schema::accountConnectionString(a.serverItems(), QStringLiteral("damaged")));
+        c.open(Connection::OpenMode::CreateIfMissing);
+        c.execute(QStringLiteral("CREATE TABLE T (X VARCHAR(200))"));
+        for (int i = 0; i < 200; ++i)
+            c.execute(QStringLiteral("INSERT INTO T VALUES (:X)"), {{QStringLiteral("X"), QString(150, QLatin1Char('a'))}});
+    }
+    {
+        QFile f(QDir(folder).filePath(QStringLiteral("damaged.db")));
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.seek(4096));
+        f.write(QByteArray(3 * 4096, char(0xA5)));
+    }
+    expectDbError([&] {
+        Connection c(sd::schema::accountConnectionString(a.serverItems(), QStringLiteral("damaged")));
+        c.open();
+        c.scalar(QStringLiteral("SELECT count(*) FROM T"));
+    }, ErrorKind::Corrupt, QStringLiteral("帐套“damaged”的数据库文件“"), QStringLiteral("malformed"));
 }
 
 void TestAccountServer::keysAndBillNumbers()
@@ -928,21 +1093,14 @@ void TestAccountServer::stockctlCommandLine()
 {
     QFETCH_GLOBAL(QString, engine);
     TempDatabase target(engine);
-    const QString exe = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("stockctl"));
-    if (!QFile::exists(exe))
+    if (!QFile::exists(stockctlPath()))
         QSKIP("stockctl is not built");
     auto run = [&](const QStringList &args, int expectedExit = 0) {
-        QProcess p;
-        p.start(exe, args);
-        p.waitForFinished(60000);
-        if (p.exitCode() != expectedExit)
-            qWarning() << args << p.readAllStandardError();
-        [&] { QCOMPARE(p.exitCode(), expectedExit); }();
-        QList<QJsonObject> out;
-        for (const QByteArray &l : p.readAllStandardOutput().split('\n'))
-            if (!l.trimmed().isEmpty())
-                out << QJsonDocument::fromJson(l).object();
-        return out;
+        const CtlRun r = stockctl(args);
+        if (r.exit != expectedExit)
+            qWarning() << args << r.err;
+        [&] { QCOMPARE(r.exit, expectedExit); }();
+        return r.rows;
     };
     run({QStringLiteral("create"), QStringLiteral("--server"), target.serverItems(), QStringLiteral("--code"), target.catalog(),
          QStringLiteral("--name"), QStringLiteral("乙公司"), QStringLiteral("--allow-negative"), QStringLiteral("0")});
@@ -971,6 +1129,111 @@ void TestAccountServer::stockctlCommandLine()
     run({QStringLiteral("--db"), db, QStringLiteral("sql"), QStringLiteral("SELECT * FROM NO_SUCH_TABLE")}, 1);
     run({QStringLiteral("create"), QStringLiteral("--server"), target.serverItems(), QStringLiteral("--code"), QStringLiteral("9x"),
          QStringLiteral("--name"), QStringLiteral("x")}, 1);
+}
+
+void TestAccountServer::stockctlAccountSets()
+{
+    QFETCH_GLOBAL(QString, engine);
+    if (!QFile::exists(stockctlPath()))
+        QSKIP("stockctl is not built");
+    TempDatabase server(engine);
+    const QString items = server.serverItems();
+    const sd::schema::AccountSetStore store(items);
+    const QString src = server.catalog() + QStringLiteral("s"), dst = server.catalog() + QStringLiteral("d");
+    auto cleanup = qScopeGuard([&] {
+        for (const QString &code : {src, dst}) {
+            try {
+                store.driver().dropDatabase(items, code, true);
+                store.removeFromCatalogue(code);
+            } catch (...) {
+            }
+        }
+    });
+    auto ok = [](const CtlRun &r) {
+        if (r.exit != 0)
+            qWarning() << r.err;
+        return r.exit == 0;
+    };
+    auto listed = [&] {
+        QHash<QString, QString> names;
+        const CtlRun r = stockctl({QStringLiteral("list"), QStringLiteral("--server"), items});
+        [&] { QVERIFY(ok(r)); }();
+        for (const QJsonObject &row : r.rows)
+            names.insert(row.value(QStringLiteral("code")).toString(), row.value(QStringLiteral("name")).toString());
+        return names;
+    };
+    const QString create = QStringLiteral("create"), s = QStringLiteral("--server"), c = QStringLiteral("--code");
+    QVERIFY(ok(stockctl({create, s, items, c, src, QStringLiteral("--name"), QStringLiteral("甲公司")})));
+    QVERIFY(ok(stockctl({create, s, items, c, dst, QStringLiteral("--name"), QStringLiteral("乙公司")})));
+    // Other suites may list sets of their own on the same server meanwhile: look at these two.
+    auto ours = [&] {
+        const QHash<QString, QString> all = listed();
+        return QStringList{all.value(src), all.value(dst)};
+    };
+    QCOMPARE(ours(), (QStringList{QStringLiteral("甲公司"), QStringLiteral("乙公司")}));
+
+    // Base data goes from the first set into the second.
+    QVERIFY(ok(stockctl({QStringLiteral("--db"), store.connectionString(src), QStringLiteral("sql"),
+                         QStringLiteral("INSERT INTO GOODS (GoodsID, CODE, NAME) VALUES ('00000001', '00000001', '螺丝')")})));
+    const QStringList fromTo{QStringLiteral("import-base"), s, items, QStringLiteral("--from"), src, QStringLiteral("--to"), dst};
+    CtlRun r = stockctl(fromTo);
+    QVERIFY(ok(r));
+    QCOMPARE(r.rows.size(), 1);
+    QCOMPARE(r.rows.at(0).value(QStringLiteral("tables")).toArray().size(), sd::schema::AccountSetStore::importTables().size());
+    {
+        Connection target(store.connectionString(dst));
+        target.open();
+        QCOMPARE(target.scalar(QStringLiteral("SELECT NAME FROM GOODS")).toString(), QStringLiteral("螺丝"));
+    }
+
+    // Refusals and failures: a clear message on stderr, nothing changed, a non-zero exit.
+    struct Refusal {
+        QStringList args;
+        int exit;
+        QString message;
+    };
+    const QList<Refusal> refusals{
+        {fromTo, 1, QStringLiteral("导入 goods 表出错：帐套“%1”中已有编号相同的记录").arg(dst)},
+        {{create, s, items, c, src, QStringLiteral("--name"), QStringLiteral("丙公司")}, 1, QStringLiteral("帐套编码已经存在，请重新输入帐套编码")},
+        {{QStringLiteral("import-base"), s, items, QStringLiteral("--from"), src, QStringLiteral("--to"), src}, 1,
+         QStringLiteral("不能从帐套“%1”向它自己导入基础资料").arg(src)},
+        {{QStringLiteral("import-base"), s, items, QStringLiteral("--from"), src + QStringLiteral("x"), QStringLiteral("--to"), dst}, 1,
+         QStringLiteral("帐套目录中没有帐套“%1x”").arg(src)},
+        {{QStringLiteral("drop"), s, items, c, QStringLiteral("master")}, 1, QStringLiteral("帐套目录中没有帐套“master”")},
+        {{QStringLiteral("drop"), s, items}, 2, QStringLiteral("drop needs --server, --code")},
+    };
+    for (const Refusal &f : refusals) {
+        r = stockctl(f.args);
+        QVERIFY2(r.exit == f.exit, qPrintable(f.args.join(QLatin1Char(' ')) + QStringLiteral(" -> ") + r.err));
+        QVERIFY2(r.err.startsWith(QStringLiteral("stockctl: ") + f.message), qPrintable(r.err));
+        QVERIFY(r.rows.isEmpty());
+    }
+    QCOMPARE(ours(), (QStringList{QStringLiteral("甲公司"), QStringLiteral("乙公司")}));
+    {
+        Connection source(store.connectionString(src));
+        source.open();
+        QCOMPARE(source.scalar(QStringLiteral("SELECT NAME FROM GOODS")).toString(), QStringLiteral("螺丝"));
+    }
+
+    // Dropping removes database and row; a second drop is refused.
+    r = stockctl({QStringLiteral("drop"), s, items, c, dst});
+    QVERIFY(ok(r));
+    QCOMPARE(r.rows.at(0).value(QStringLiteral("dropped")).toString(), dst);
+    QVERIFY(!listed().contains(dst));
+    QVERIFY(!store.driver().databaseExists(items, dst));
+    r = stockctl({QStringLiteral("drop"), s, items, c, dst});
+    QCOMPARE(r.exit, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("帐套目录中没有帐套“%1”").arg(dst)), qPrintable(r.err));
+
+    if (engine == QLatin1String("sqlite")) {
+        // A data folder without a catalogue lists nothing and gets none.
+        QTemporaryDir empty;
+        const QString bare = QStringLiteral("Provider=SQLite;Data Source=") + empty.path();
+        r = stockctl({QStringLiteral("list"), s, bare});
+        QVERIFY(ok(r));
+        QVERIFY(r.rows.isEmpty());
+        QVERIFY(!QFile::exists(QDir(empty.path()).filePath(QStringLiteral("master.db"))));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestAccountServer)

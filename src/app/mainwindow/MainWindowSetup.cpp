@@ -5,6 +5,7 @@
 #include "masterdata/StoreShelf.h"
 #include "masterdata/SimpleLists.h"
 #include "security/admin/SecurityAdmin.h"
+#include "stock/StockWindows.h"
 
 namespace sd::mainwindow {
 
@@ -41,6 +42,7 @@ void registerWorkWindows(WindowRegistry &registry, forms::Session *ctx)
                        [ctx](QWidget *) { return new securityadmin::TFormUSERSSecurity(ctx); });
     registry.addWindow(QStringLiteral("FORMFunction00"), WindowKind::MdiChild,
                        [ctx](QWidget *) { return new securityadmin::TFORMFunction00(ctx); });
+    stock::registerStockWindows(registry, ctx);
 }
 
 TFrmMain *ShowMainWindow(forms::Session *context)

@@ -1,4 +1,5 @@
 #include "Connection.h"
+#include "SqlText.h"
 #include <QAtomicInt>
 #include <QList>
 #include <QDate>
@@ -9,8 +10,6 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
-#include <cmath>
-#include <sqlite3.h>
 
 namespace sd::db {
 
@@ -18,81 +17,7 @@ namespace {
 
 QAtomicInt g_connectionCounter;
 
-// len(s): characters without trailing blanks, as the program's SQL expects.
-void sqliteLen(sqlite3_context *ctx, int, sqlite3_value **argv)
-{
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    const QString s = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])));
-    int n = int(s.size());
-    while (n > 0 && s.at(n - 1) == QLatin1Char(' '))
-        --n;
-    sqlite3_result_int(ctx, int(s.left(n).toUcs4().size()));
-}
-
-QString strOf(double value, int length, int decimals)
-{
-    if (length <= 0)
-        return {};
-    const QString s = QString::number(value, 'f', qMax(0, decimals));
-    if (s.size() > length)
-        return QString(length, QLatin1Char('*'));
-    return s.rightJustified(length, QLatin1Char(' '));
-}
-
-// str(n [, length [, decimals]]): the number right-justified in length (10) characters.
-void sqliteStr(sqlite3_context *ctx, int argc, sqlite3_value **argv)
-{
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    const int length = argc > 1 ? sqlite3_value_int(argv[1]) : 10;
-    const int decimals = argc > 2 ? sqlite3_value_int(argv[2]) : 0;
-    const QByteArray out = strOf(sqlite3_value_double(argv[0]), length, decimals).toUtf8();
-    sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
-}
-
-bool isIdentChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('@'); }
-
-// Applies fn to each stretch of text outside string literals and comments.
-template <typename Fn> QString mapOutsideLiterals(const QString &sql, Fn fn)
-{
-    QString out;
-    out.reserve(sql.size() + 16);
-    QString chunk;
-    const int n = int(sql.size());
-    for (int i = 0; i < n; ++i) {
-        const QChar c = sql.at(i);
-        if (c == QLatin1Char('\'')) {
-            out += fn(chunk);
-            chunk.clear();
-            int j = i + 1;
-            while (j < n) {
-                if (sql.at(j) == QLatin1Char('\'')) {
-                    if (j + 1 < n && sql.at(j + 1) == QLatin1Char('\'')) { j += 2; continue; }
-                    break;
-                }
-                ++j;
-            }
-            out += sql.mid(i, j - i + 1);
-            i = j;
-        } else if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
-            out += fn(chunk);
-            chunk.clear();
-            int j = int(sql.indexOf(QLatin1Char('\n'), i));
-            if (j < 0) j = n - 1;
-            out += sql.mid(i, j - i + 1);
-            i = j;
-        } else {
-            chunk += c;
-        }
-    }
-    out += fn(chunk);
-    return out;
-}
+using sqltext::mapOutsideLiterals;
 
 QStringList placeholderNames(const QString &sql)
 {
@@ -132,11 +57,7 @@ QVariant lookupParam(const QVariantMap &params, const QString &name)
 
 Engine engineOf(const ConnectionString &cs)
 {
-    const QString p = cs.value(QStringLiteral("Provider")).trimmed();
-    if (p.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0
-        || p.compare(QLatin1String("QPSQL"), Qt::CaseInsensitive) == 0)
-        return Engine::PostgreSQL;
-    return Engine::SQLite;
+    return EngineDriver::of(cs).engine();
 }
 
 Connection::Connection(QObject *parent) : QObject(parent)
@@ -157,7 +78,7 @@ Connection::~Connection()
 void Connection::setConnectionString(const QString &text)
 {
     m_cs = ConnectionString(text);
-    m_engine = engineOf(m_cs);
+    m_driver = &EngineDriver::of(m_cs);
 }
 
 QString Connection::dataFolder() const
@@ -167,12 +88,7 @@ QString Connection::dataFolder() const
 
 QString Connection::databaseName() const
 {
-    QString catalog = m_cs.value(QStringLiteral("Initial Catalog")).trimmed();
-    if (catalog.isEmpty())
-        catalog = QStringLiteral("master");
-    if (m_engine == Engine::PostgreSQL)
-        return catalog;
-    return QDir(dataFolder()).filePath(catalog + QStringLiteral(".db"));
+    return m_driver->databaseName(m_cs);
 }
 
 void Connection::open(OpenMode mode)
@@ -181,105 +97,34 @@ void Connection::open(OpenMode mode)
         return;
     m_columnCache.clear();
     m_inTransaction = false;
-    if (m_engine == Engine::SQLite) {
-        const QString file = databaseName();
-        if (mode == OpenMode::Existing && !QFileInfo::exists(file))
-            throw DbError(ErrorKind::Connection, QStringLiteral("数据库文件不存在：%1").arg(QDir::toNativeSeparators(file)));
-        if (mode == OpenMode::CreateIfMissing)
-            QDir().mkpath(QFileInfo(file).absolutePath());
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        db.setDatabaseName(file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(m_driver->qtDriverName(), m_name);
+        try {
+            m_driver->prepareOpen(db, m_cs, mode == OpenMode::CreateIfMissing);
+        } catch (...) {
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(m_name);
+            throw;
+        }
         if (!db.open()) {
             const QSqlError err = db.lastError();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(m_name);
-            throw DbError(ErrorKind::Connection, err.text(), err.nativeErrorCode());
+            throw m_driver->openError(err, m_cs);
         }
-        configureSqlite();
-    } else {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
-        QString host = m_cs.value(QStringLiteral("Data Source")).trimmed();
-        int port = 5432;
-        const int colon = int(host.lastIndexOf(QLatin1Char(':')));
-        if (colon > 0) {
-            port = host.mid(colon + 1).toInt();
-            host = host.left(colon);
-        }
-        if (host.isEmpty() || host == QLatin1String("."))
-            host = QStringLiteral("127.0.0.1");
-        db.setHostName(host);
-        db.setPort(port);
-        db.setDatabaseName(databaseName());
-        db.setUserName(m_cs.value(QStringLiteral("User ID")));
-        db.setPassword(m_cs.value(QStringLiteral("Password")));
-        db.setConnectOptions(QStringLiteral("connect_timeout=10"));
-        if (!db.open()) {
-            const QSqlError err = db.lastError();
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(m_name);
-            throw DbError(ErrorKind::Connection, err.text(), err.nativeErrorCode());
-        }
-        exec(QStringLiteral("SET client_min_messages TO warning"));
-        if (databaseName().compare(QLatin1String("postgres"), Qt::CaseInsensitive) != 0)
-            installDialectFunctions();
     }
-}
-
-void Connection::configureSqlite()
-{
-    QSqlDatabase db = database();
-    QVariant handle = db.driver()->handle();
-    sqlite3 *raw = *static_cast<sqlite3 *const *>(handle.constData());
-    if (raw) {
-        sqlite3_extended_result_codes(raw, 1);
-        sqlite3_create_function_v2(raw, "len", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqliteLen, nullptr, nullptr, nullptr);
-        for (int argc = 1; argc <= 3; ++argc)
-            sqlite3_create_function_v2(raw, "str", argc, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqliteStr, nullptr, nullptr, nullptr);
+    try {
+        m_driver->afterOpen(*this);
+    } catch (...) {
+        // A file that is no database opens, and fails at its first statement.
+        close();
+        throw;
     }
-    // A company's books must survive a power cut and a second workstation.
-    exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-    exec(QStringLiteral("PRAGMA synchronous=FULL"));
-    exec(QStringLiteral("PRAGMA busy_timeout=15000"));
-    // Years of journal rows: keep the hot index pages in memory (32 MB instead of 2 MB).
-    exec(QStringLiteral("PRAGMA cache_size=-32768"));
-    exec(QStringLiteral("PRAGMA case_sensitive_like=OFF"));
 }
 
 void Connection::installDialectFunctions()
 {
-    if (m_engine != Engine::PostgreSQL)
-        return;
-    // Installed once per database; several workstations may open at once, so check first.
-    const QVariant present = scalar(QStringLiteral(
-        "select count(*) from pg_proc p join pg_namespace n on n.oid = p.pronamespace "
-        "where n.nspname = 'public' and p.proname in ('len', 'str', 'round') "
-        "and pg_get_function_identity_arguments(p.oid) in ('text', 'double precision', "
-        "'double precision, integer', 'double precision, integer, integer')"));
-    if (present.toInt() >= 5)
-        return;
-    static const char *const defs[] = {
-        "CREATE OR REPLACE FUNCTION public.len(text) RETURNS integer LANGUAGE sql IMMUTABLE STRICT AS "
-        "$$ SELECT length(rtrim($1, ' ')) $$",
-        "CREATE OR REPLACE FUNCTION public.str(double precision, integer, integer) RETURNS text LANGUAGE sql "
-        "IMMUTABLE STRICT AS $$ SELECT CASE WHEN length(s) > $2 THEN repeat('*', $2) ELSE lpad(s, $2) END "
-        "FROM (SELECT round($1::numeric, greatest($3, 0))::text AS s) t $$",
-        "CREATE OR REPLACE FUNCTION public.str(double precision, integer) RETURNS text LANGUAGE sql "
-        "IMMUTABLE STRICT AS $$ SELECT public.str($1, $2, 0) $$",
-        "CREATE OR REPLACE FUNCTION public.str(double precision) RETURNS text LANGUAGE sql "
-        "IMMUTABLE STRICT AS $$ SELECT public.str($1, 10, 0) $$",
-        "CREATE OR REPLACE FUNCTION public.round(double precision, integer) RETURNS double precision "
-        "LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT round($1::numeric, $2)::double precision $$",
-    };
-    for (const char *def : defs) {
-        try {
-            exec(QString::fromLatin1(def));
-        } catch (const DbError &e) {
-            // Another workstation may be creating the same function at this moment.
-            if (!e.message().contains(QLatin1String("concurrently")))
-                throw;
-        }
-    }
+    m_driver->installDialectFunctions(*this);
 }
 
 void Connection::close()
@@ -291,6 +136,7 @@ void Connection::close()
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         if (db.isOpen() && m_inTransaction)
             QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        releaseFailed();
         db.close();
     }
     QSqlDatabase::removeDatabase(m_name);
@@ -312,8 +158,7 @@ bool Connection::beginTrans()
 {
     if (m_inTransaction || !isOpen())
         return false;
-    // SQLite: take the write lock at once, so two workstations never deadlock upgrading a read.
-    exec(m_engine == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    exec(m_driver->beginStatement());
     m_inTransaction = true;
     m_savepointCounter = 0;
     return true;
@@ -330,6 +175,7 @@ bool Connection::commit()
         throw;
     }
     m_inTransaction = false;
+    releaseFailed();
     emit transactionCommitted();
     return true;
 }
@@ -344,6 +190,7 @@ bool Connection::rollback()
     } catch (const DbError &) {
         // SQLite may already have rolled back by itself after an error; nothing is left to undo.
     }
+    releaseFailed();
     emit transactionRolledBack();
     return true;
 }
@@ -364,12 +211,31 @@ void Connection::rollbackToSavepoint(const QString &name)
 {
     exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name);
     exec(QStringLiteral("RELEASE SAVEPOINT ") + name);
+    releaseFailed();
 }
 
-void Connection::fail(const QSqlError &err, const QString &sql) const
+DbError Connection::failure(QSqlQuery &query)
 {
-    Q_UNUSED(sql);
-    throw DbError::fromSql(err, m_engine == Engine::PostgreSQL);
+    const DbError e = m_driver->error(query.lastError(), m_cs);
+    if (m_inTransaction) {
+        // A second reference to the same result: the caller's query stays usable, and the
+        // statement is freed only when the last reference goes, after the transaction.
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
+        m_failed.push_back(std::make_unique<QSqlQuery>(query));
+        QT_WARNING_POP
+    }
+    return e;
+}
+
+void Connection::fail(QSqlQuery &query)
+{
+    throw failure(query);
+}
+
+void Connection::releaseFailed()
+{
+    m_failed.clear();
 }
 
 QSqlQuery Connection::exec(const QString &sql, const QVariantMap &params)
@@ -377,18 +243,18 @@ QSqlQuery Connection::exec(const QString &sql, const QVariantMap &params)
     if (!isOpen())
         throw DbError(ErrorKind::Connection, QStringLiteral("数据库连接没有打开"));
     QSqlQuery q(database());
-    // PostgreSQL forward-only results stream row by row and are lost when another statement
-    // runs on the connection meanwhile; read them whole there, so callers may nest statements.
-    q.setForwardOnly(m_engine == Engine::SQLite);
+    // Results that stream row by row are lost on PostgreSQL when another statement runs on the
+    // connection meanwhile; read them whole there, so callers may nest statements.
+    q.setForwardOnly(m_driver->streamsResults());
     const QString text = translate(sql);
     const QStringList names = placeholderNames(text);
     if (names.isEmpty()) {
         if (!q.exec(text))
-            fail(q.lastError(), text);
+            fail(q);
         return q;
     }
     if (!q.prepare(text))
-        fail(q.lastError(), text);
+        fail(q);
     QStringList bound;
     for (const QString &name : names) {
         if (bound.contains(name))
@@ -397,7 +263,7 @@ QSqlQuery Connection::exec(const QString &sql, const QVariantMap &params)
         q.bindValue(QLatin1Char(':') + name, lookupParam(params, name));
     }
     if (!q.exec())
-        fail(q.lastError(), text);
+        fail(q);
     return q;
 }
 
@@ -423,47 +289,17 @@ void Connection::executeBatch(const QString &sql)
 {
     if (!isOpen())
         throw DbError(ErrorKind::Connection, QStringLiteral("数据库连接没有打开"));
-    const QString text = translate(sql);
-    if (m_engine == Engine::SQLite) {
-        QVariant handle = database().driver()->handle();
-        sqlite3 *raw = *static_cast<sqlite3 *const *>(handle.constData());
-        char *msg = nullptr;
-        const int rc = sqlite3_exec(raw, text.toUtf8().constData(), nullptr, nullptr, &msg);
-        if (rc != SQLITE_OK) {
-            const QString message = msg ? QString::fromUtf8(msg) : QStringLiteral("SQLite error %1").arg(rc);
-            sqlite3_free(msg);
-            const int ext = sqlite3_extended_errcode(raw);
-            QSqlError err(QString(), message, QSqlError::StatementError, QString::number(ext));
-            throw DbError::fromSql(err, false);
-        }
-        return;
-    }
-    QSqlQuery q(database());
-    if (!q.exec(text))
-        fail(q.lastError(), text);
+    m_driver->executeBatch(*this, sql);
 }
 
 QString Connection::translate(const QString &sql) const
 {
-    return translateFor(m_engine, sql);
+    return m_driver->translate(sql);
 }
 
 QString Connection::translateFor(Engine engine, const QString &sql)
 {
-    static const QRegularExpression isnull(QStringLiteral("\\bISNULL\\s*\\("), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression like(QStringLiteral("\\bLIKE\\b"), QRegularExpression::CaseInsensitiveOption);
-    const bool needIsNull = sql.contains(QLatin1String("isnull"), Qt::CaseInsensitive);
-    const bool needLike = engine == Engine::PostgreSQL && sql.contains(QLatin1String("like"), Qt::CaseInsensitive);
-    if (!needIsNull && !needLike)
-        return sql;
-    return mapOutsideLiterals(sql, [&](QString part) {
-        if (needIsNull)
-            part.replace(isnull, QStringLiteral("COALESCE("));
-        // LIKE ignores the case of ASCII letters on both engines (SQLite does so by itself).
-        if (needLike)
-            part.replace(like, QStringLiteral("ILIKE"));
-        return part;
-    });
+    return EngineDriver::of(engine).translate(sql);
 }
 
 QString Connection::quote(const QVariant &value)
@@ -491,12 +327,12 @@ QString Connection::quote(const QVariant &value)
 
 bool Connection::tableExists(const QString &table)
 {
-    if (m_engine == Engine::SQLite)
-        return scalar(QStringLiteral("select count(*) from sqlite_master where type in ('table','view') and lower(name) = lower(:T)"),
-                      {{QStringLiteral("T"), table}}).toInt() > 0;
-    return scalar(QStringLiteral("select count(*) from information_schema.tables where table_schema = current_schema() "
-                                 "and table_name = lower(:T)"),
-                  {{QStringLiteral("T"), table}}).toInt() > 0;
+    return m_driver->tableExists(*this, table);
+}
+
+QSet<QString> Connection::objectNames()
+{
+    return m_driver->objectNames(*this);
 }
 
 QList<ColumnInfo> Connection::columns(const QString &table)
@@ -505,43 +341,7 @@ QList<ColumnInfo> Connection::columns(const QString &table)
     auto it = m_columnCache.constFind(key);
     if (it != m_columnCache.constEnd())
         return *it;
-    QList<ColumnInfo> cols;
-    static const QRegularExpression sized(QStringLiteral("^\\s*([A-Za-z ]+)\\s*\\(\\s*(\\d+)"));
-    if (m_engine == Engine::SQLite) {
-        for (QChar c : table)
-            if (!isIdentChar(c))
-                throw DbError(ErrorKind::Syntax, QStringLiteral("非法的表名：%1").arg(table));
-        QSqlQuery q = exec(QStringLiteral("PRAGMA table_info(") + table + QLatin1Char(')'));
-        while (q.next()) {
-            ColumnInfo c;
-            c.name = q.value(1).toString();
-            const QString decl = q.value(2).toString().toUpper();
-            const auto m = sized.match(decl);
-            c.type = m.hasMatch() ? m.captured(1).trimmed() : decl.trimmed();
-            c.size = m.hasMatch() ? m.captured(2).toInt() : 0;
-            c.primaryKey = q.value(5).toInt() > 0;
-            cols << c;
-        }
-    } else {
-        QSqlQuery q = exec(QStringLiteral(
-            "select c.column_name, upper(c.data_type), coalesce(c.character_maximum_length, 0), "
-            "case when exists (select 1 from information_schema.table_constraints tc "
-            "  join information_schema.key_column_usage k on k.constraint_name = tc.constraint_name "
-            "   and k.table_schema = tc.table_schema and k.table_name = tc.table_name "
-            "  where tc.constraint_type = 'PRIMARY KEY' and tc.table_schema = c.table_schema "
-            "   and tc.table_name = c.table_name and k.column_name = c.column_name) then 1 else 0 end "
-            "from information_schema.columns c where c.table_schema = current_schema() "
-            "and c.table_name = lower(:T) order by c.ordinal_position"),
-            {{QStringLiteral("T"), table}});
-        while (q.next()) {
-            ColumnInfo c;
-            c.name = q.value(0).toString().toUpper();
-            c.type = q.value(1).toString();
-            c.size = q.value(2).toInt();
-            c.primaryKey = q.value(3).toInt() > 0;
-            cols << c;
-        }
-    }
+    const QList<ColumnInfo> cols = m_driver->columns(*this, table);
     m_columnCache.insert(key, cols);
     return cols;
 }

@@ -1,28 +1,23 @@
 #pragma once
 #include "ConnectionString.h"
 #include "DbError.h"
+#include "EngineDriver.h"
 #include <QObject>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QVariantMap>
 #include <QHash>
+#include <memory>
+#include <vector>
 
 namespace sd::db {
-
-enum class Engine { SQLite, PostgreSQL };
-
-struct ColumnInfo {
-    QString name;     // as the engine reports it (upper case in this program's tables)
-    QString type;     // declared type, upper case ("VARCHAR", "INTEGER", ...)
-    int size = 0;     // declared text size in GBK bytes, 0 when unsized
-    bool primaryKey = false;
-};
 
 // One database connection on one engine, chosen by the connection string:
 //   Provider=SQLite;Data Source=<data folder>;Initial Catalog=<database>   -> <folder>/<database>.db
 //   Provider=PostgreSQL;Data Source=<host[:port]>;Initial Catalog=<db>;User ID=..;Password=..
 // Items the program does not use are kept and ignored. Identifiers are never quoted, so both
-// engines treat table and column names without regard to case.
+// engines treat table and column names without regard to case. What differs between the
+// engines is asked of the engine's driver (driver()).
 //
 // Transactions follow simple rules: begin only when none is active, commit or roll back only
 // when one is. Every statement goes through the dialect (translate()) so both engines run the
@@ -46,8 +41,9 @@ public:
     void close();
     bool isOpen() const;
 
-    Engine engine() const { return m_engine; }
-    bool isPostgres() const { return m_engine == Engine::PostgreSQL; }
+    Engine engine() const { return m_driver->engine(); }
+    bool isPostgres() const { return engine() == Engine::PostgreSQL; }
+    const EngineDriver &driver() const { return *m_driver; }
     QSqlDatabase database() const;
     // SQLite: the database file; PostgreSQL: the database name.
     QString databaseName() const;
@@ -71,6 +67,10 @@ public:
     QVariant scalar(const QString &sql, const QVariantMap &params = {});
     // Runs a batch of several statements without parameters (DDL scripts).
     void executeBatch(const QString &sql);
+    // The error of a statement that failed on this connection, naming its account set. A
+    // prepared statement that failed inside a transaction is kept until the transaction ends:
+    // PostgreSQL refuses to free it while the transaction is aborted.
+    DbError failure(QSqlQuery &query);
 
     // The dialect: rewrites the program's SQL for this engine.
     QString translate(const QString &sql) const;
@@ -80,6 +80,7 @@ public:
     static QString quote(const QVariant &value);
 
     bool tableExists(const QString &table);
+    QSet<QString> objectNames(); // every table and view, upper case
     QList<ColumnInfo> columns(const QString &table); // cached per table
     QStringList primaryKey(const QString &table);
 
@@ -92,11 +93,12 @@ signals:
     void aboutToClose();
 
 private:
-    void configureSqlite();
-    [[noreturn]] void fail(const QSqlError &err, const QString &sql) const;
+    [[noreturn]] void fail(QSqlQuery &query);
+    void releaseFailed();
 
     ConnectionString m_cs;
-    Engine m_engine = Engine::SQLite;
+    const EngineDriver *m_driver = &EngineDriver::of(Engine::SQLite);
+    std::vector<std::unique_ptr<QSqlQuery>> m_failed;
     QString m_name;
     bool m_inTransaction = false;
     int m_savepointCounter = 0;

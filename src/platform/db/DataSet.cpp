@@ -188,7 +188,7 @@ void DataSet::open()
     }
     QSqlQuery q = m_connection->exec(m_sql, m_params);
     const QSqlRecord rec = q.record();
-    const bool fold = m_connection->isPostgres();
+    const bool fold = m_connection->driver().reportsLowerCaseNames();
     for (int i = 0; i < rec.count(); ++i) {
         Field f;
         f.name = fold ? rec.fieldName(i).toUpper() : rec.fieldName(i);

@@ -1,9 +1,11 @@
 #include "DbError.h"
+#include "EngineDriver.h"
 
 namespace sd::db {
 
-DbError::DbError(ErrorKind kind, const QString &message, const QString &nativeCode)
-    : std::runtime_error(message.toStdString()), m_kind(kind), m_message(message), m_nativeCode(nativeCode)
+DbError::DbError(ErrorKind kind, const QString &message, const QString &nativeCode, const QString &engineText)
+    : std::runtime_error(message.toStdString()), m_kind(kind), m_message(message), m_nativeCode(nativeCode),
+      m_engineText(engineText)
 {
 }
 
@@ -22,6 +24,8 @@ QString DbError::className() const
     case ErrorKind::NotFound: return QStringLiteral("ERecordNotFoundError");
     case ErrorKind::Connection: return QStringLiteral("EConnectionError");
     case ErrorKind::Syntax: return QStringLiteral("ESqlSyntaxError");
+    case ErrorKind::Corrupt: return QStringLiteral("EDatabaseCorruptError");
+    case ErrorKind::Busy: return QStringLiteral("ELockError");
     case ErrorKind::Other: break;
     }
     return QStringLiteral("EDatabaseError");
@@ -29,41 +33,10 @@ QString DbError::className() const
 
 DbError DbError::fromSql(const QSqlError &err, bool postgres, const QString &context)
 {
-    const QString code = err.nativeErrorCode();
-    QString text = err.databaseText().trimmed();
-    if (text.isEmpty())
-        text = err.text().trimmed();
-    if (!context.isEmpty())
-        text += QStringLiteral("\r") + context;
-    ErrorKind kind = ErrorKind::Other;
-    if (err.type() == QSqlError::ConnectionError)
-        kind = ErrorKind::Connection;
-    if (postgres) {
-        // SQLSTATE classes: 23505 unique violation, 23xxx integrity, 08xxx connection,
-        // 42xxx syntax or unknown object.
-        if (code == QLatin1String("23505"))
-            kind = ErrorKind::DuplicateKey;
-        else if (code.startsWith(QLatin1String("23")))
-            kind = ErrorKind::Constraint;
-        else if (code.startsWith(QLatin1String("08")) || code.startsWith(QLatin1String("57P")))
-            kind = ErrorKind::Connection;
-        else if (code.startsWith(QLatin1String("42")))
-            kind = ErrorKind::Syntax;
-        else if (code.isEmpty() && (text.contains(QLatin1String("duplicate key"))))
-            kind = ErrorKind::DuplicateKey;
-    } else {
-        // SQLite extended result codes: 1555 primary key, 2067 unique, 19 and its family constraint.
-        const int n = code.toInt();
-        if (n == 1555 || n == 2067 || text.contains(QLatin1String("UNIQUE constraint failed")))
-            kind = ErrorKind::DuplicateKey;
-        else if (n == 19 || (n & 0xff) == 19 || text.contains(QLatin1String("constraint failed")))
-            kind = ErrorKind::Constraint;
-        else if (text.contains(QLatin1String("syntax error")) || text.contains(QLatin1String("no such")))
-            kind = ErrorKind::Syntax;
-        else if (n == 14 || n == 26 || (n & 0xff) == 10)
-            kind = ErrorKind::Connection;
-    }
-    return DbError(kind, text, code);
+    const DbError e = EngineDriver::of(postgres ? Engine::PostgreSQL : Engine::SQLite).error(err);
+    if (context.isEmpty())
+        return e;
+    return DbError(e.kind(), e.message() + QStringLiteral("\r") + context, e.nativeCode(), e.engineText());
 }
 
 } // namespace sd::db

@@ -38,8 +38,7 @@ QString openPeriod(Connection &c)
 
 void lockStock(Connection &c)
 {
-    if (c.isPostgres())
-        c.scalar(QStringLiteral("SELECT pg_advisory_xact_lock(6400001)"));
+    c.driver().lockWriters(c);
 }
 
 qint64 bumpCounter(Connection &c, const QString &name, qint64 n, bool shortKey)
@@ -118,7 +117,7 @@ Prepared::Prepared(Connection &c, const QString &sql) : m_c(c), m_q(c.database()
 {
     m_q.setForwardOnly(true);
     if (!m_q.prepare(c.translate(sql)))
-        throw DbError::fromSql(m_q.lastError(), c.isPostgres());
+        throw c.failure(m_q);
 }
 
 Prepared &Prepared::bind(const QString &name, const QVariant &value)
@@ -130,7 +129,7 @@ Prepared &Prepared::bind(const QString &name, const QVariant &value)
 QSqlQuery &Prepared::exec()
 {
     if (!m_q.exec())
-        throw DbError::fromSql(m_q.lastError(), m_c.isPostgres());
+        throw m_c.failure(m_q);
     return m_q;
 }
 

@@ -195,6 +195,24 @@ void procEPrice(ProcedureCall &call)
     call.out(QStringLiteral("@EPRICE"), price);
 }
 
+// The cost prices of every goods at one costing level in one call, with the same figures as
+// GET_EPRICE: the level's average of the open period, or the goods' price when the level has
+// no cost row. The balance windows read them with the rows instead of one call per row.
+void procEPriceList(ProcedureCall &call)
+{
+    Connection &c = call.connection();
+    const QString store = textParam(call, QStringLiteral("@STOREID"));
+    const bool perStore = c.scalar(QStringLiteral("SELECT STOREHSFS FROM ACCINFO WHERE GUID = '0001'")).toInt() != 0;
+    const QString level = (allStores(store) || !perStore) ? kAllStores : store;
+    QSqlQuery q = c.exec(QStringLiteral("SELECT G.GOODSID, CASE WHEN C.GOODSID IS NULL THEN G.APRICE ELSE C.APRICE END "
+                                        "FROM GOODS G LEFT JOIN COSTBALANCE C ON C.GOODSID = G.GOODSID "
+                                        "AND C.YYYYMM = :P AND C.STOREID = :S"),
+                         {{QStringLiteral("P"), openPeriod(c)}, {QStringLiteral("S"), level}});
+    call.setResultColumns({QStringLiteral("GOODSID"), QStringLiteral("EPRICE")});
+    while (q.next())
+        call.addResultRow({q.value(0), q.value(1).toDouble()});
+}
+
 void procStockAlarm(ProcedureCall &call)
 {
     Connection &c = call.connection();
@@ -273,6 +291,7 @@ void registerStockProcedures()
     ProcedureRegistry::add(QStringLiteral("STORELEDGERLCODE"), procStoreLedgerCategory);
     ProcedureRegistry::add(QStringLiteral("GETGOODSIDEQTY"), procGoodsQty);
     ProcedureRegistry::add(QStringLiteral("GET_EPRICE"), procEPrice);
+    ProcedureRegistry::add(QStringLiteral("GET_EPRICE_LIST"), procEPriceList);
     ProcedureRegistry::add(QStringLiteral("STORELEDGER_BJ"), procStockAlarm);
     ProcedureRegistry::add(QStringLiteral("STORELEDGER_CRAET_PD"), procCreateStocktaking);
     ProcedureRegistry::add(QStringLiteral("GETGOODSSQL"), procGoodsList);
