@@ -643,9 +643,9 @@ private slots:
             QCOMPARE(c.scalar("select NAME from GOODS where GoodsID = '00000001'").toString(), QStringLiteral("螺丝"));
             QCOMPARE(c.scalar("select KEYVALUE from KEYVALUETABLE where TABLENAME = 'GOODS'").toInt(), 1);
             QCOMPARE(c.scalar("select KEYVALUE00 from KEYVALUETABLE where TABLENAME = 'RukuTYPE'").toInt(), 3);
-            // The rights counter is the new set's own, not the source's 99.
-            const int functions = c.scalar("select KEYVALUE from KEYVALUETABLE where TABLENAME = 'FUNCTIONM'").toInt();
-            QVERIFY(functions > 0 && functions != 99);
+            // The function-code counter stays the new set's own (after its greatest code), not the source's.
+            QCOMPARE(c.scalar("select KEYVALUE from KEYVALUETABLE where TABLENAME = 'FUNCTIONM'").toInt(),
+                     c.scalar("select MAX(CAST(Function_Id AS INTEGER)) from FunctionM").toInt());
             QCOMPARE(c.scalar("select count(*) from KEYVALUETABLE where TABLENAME like 'BILLNO:%' "
                               "or TABLENAME in ('STOREQTRKM', 'DETAILBILLFLOW')").toInt(), 0);
             // The new set's first inbound bill of the month is number 0001.

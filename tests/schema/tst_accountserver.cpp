@@ -392,7 +392,8 @@ void TestAccountServer::keysAndBillNumbers()
     QCOMPARE(key(QStringLiteral("GETKEYVALUE"), QStringLiteral("VENDOR")), QStringLiteral("00000001"));
     // New functions continue after the rows the script writes.
     QCOMPARE(key(QStringLiteral("GETKEYVALUE"), QStringLiteral("FunctionM")),
-             QStringLiteral("%1").arg(a.db().scalar(QStringLiteral("SELECT max(Function_Id) FROM FunctionM")).toInt() + 1, 8, 10, QLatin1Char('0')));
+             QStringLiteral("%1").arg(a.db().scalar(QStringLiteral("SELECT MAX(CAST(Function_Id AS INTEGER)) FROM FunctionM")).toInt() + 1,
+                                      8, 10, QLatin1Char('0')));
     QCOMPARE(key(QStringLiteral("GETKEYVALUE00"), QStringLiteral("STORE")), QStringLiteral("01"));
     QCOMPARE(key(QStringLiteral("GETKEYVALUE00"), QStringLiteral("STORE")), QStringLiteral("02"));
     // After 99 come letters, in ascending text order; at the end an error, never a wrap-around.

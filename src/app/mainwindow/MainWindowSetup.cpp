@@ -2,6 +2,9 @@
 #include "bills/FormDoubleTable.h"
 #include "maintenance/MaintenanceWindows.h"
 #include "masterdata/CategoryForms.h"
+#include "masterdata/ClientGongGoods.h"
+#include "masterdata/Employ.h"
+#include "masterdata/StoreShelf.h"
 #include "masterdata/SimpleLists.h"
 #include "period/PeriodWindows.h"
 #include "reports/BillReports.h"
@@ -27,6 +30,20 @@ void registerWorkWindows(WindowRegistry &registry, forms::Session *ctx)
                        [ctx](QWidget *) { return new masterdata::TFormGoodsType(ctx); });
     registry.addWindow(QStringLiteral("formAREA"), WindowKind::MdiChild,
                        [ctx](QWidget *) { return new masterdata::TFormAREA(ctx); });
+    registry.addWindow(QStringLiteral("FormGOODS"), WindowKind::MdiChild,
+                       [ctx](QWidget *) { return new masterdata::TFormGOODS(ctx); });
+    registry.addWindow(QStringLiteral("FormClient"), WindowKind::MdiChild,
+                       [ctx](QWidget *) { return new masterdata::TFormClient(ctx); });
+    registry.addWindow(QStringLiteral("FormVENDOR"), WindowKind::MdiChild,
+                       [ctx](QWidget *) { return new masterdata::TFormVENDOR(ctx); });
+    registry.addWindow(QStringLiteral("FormSTORE"), WindowKind::MdiChild,
+                       [ctx](QWidget *) { return new masterdata::TFormSTORE(ctx); });
+    registry.addWindow(QStringLiteral("FormHUOJIA"), WindowKind::MdiChild,
+                       [ctx](QWidget *) { return new masterdata::TFormHUOJIA(ctx); });
+    registry.addWindow(QStringLiteral("FormSTOREHUOJIA"), WindowKind::StayOnTop,
+                       [ctx](QWidget *) { return new masterdata::TFormSTOREHUOJIA(ctx); });
+    registry.addWindow(QStringLiteral("FormEMPLOY"), WindowKind::MdiChild,
+                       [ctx](QWidget *) { return new masterdata::TFormEMPLOY(ctx); });
     registry.addWindow(QStringLiteral("FormUSERS"), WindowKind::MdiChild,
                        [ctx](QWidget *) { return new securityadmin::TFormUSERS(ctx); });
     registry.addWindow(QStringLiteral("FormUSERSSecurity"), WindowKind::MdiChild,
