@@ -93,6 +93,14 @@ bool RebuildTree(db::Connection *connection, const TreeTable &tree, db::DataSet 
         operation->accessDB().HandleError(e);
         return false;
     }
+    // The rows are read again: the first step changed some of them, and a row written back
+    // with its old values would be taken for another workstation's change.
+    try {
+        rows->refresh();
+    } catch (const std::exception &e) {
+        operation->accessDB().HandleError(e);
+        return false;
+    }
     rows->first();
     while (!rows->eof()) {
         const QString code = rows->text(QStringLiteral("LCODE"));

@@ -279,10 +279,11 @@ void TestAccountServer::incompleteScriptIsDroppedAndNotListed()
     // A script cut at a batch boundary before the category view: every batch before the cut
     // runs without error.
     const QString cut = dir.filePath(QStringLiteral("cut.sql"));
+    auto plain = [&](int i) { return sd::codec::cipherString(real[i], sd::codec::scriptKey(), false); };
     int at = 0;
-    while (at < real.size() && !real[at].contains(QStringLiteral("CREATE VIEW VIEWGOODSTYPEGOODSTREE")))
+    while (at < real.size() && !plain(at).contains(QStringLiteral("CREATE VIEW VIEWGOODSTYPEGOODSTREE")))
         ++at;
-    while (at > 0 && !real[at - 1].startsWith(QStringLiteral("----------ENDFLAG")))
+    while (at > 0 && !plain(at - 1).startsWith(QStringLiteral("----------ENDFLAG")))
         --at;
     QVERIFY(at > 0);
     writeLines(cut, real.mid(0, at));

@@ -286,8 +286,10 @@ void TestMaintenance::restoreRefusedWhileAnotherWorkstationIsConnected()
 
     // Once it has gone the restore goes ahead, ending this program's own session.
     other.close();
-    m.restore(file, {Maintenance::sessionId(a.db())});
-    QVERIFY_THROWS_EXCEPTION(sd::db::DbError, a.db().scalar(QStringLiteral("SELECT 1")));
+    const qint64 ended = Maintenance::sessionId(a.db());
+    m.restore(file, {ended});
+    // The ended session connects again by itself on its next read, to the restored set.
+    QVERIFY(Maintenance::sessionId(a.db()) != ended);
     reopen(a);
     QVERIFY(snapshot(a.db()) != current);
 }
