@@ -407,7 +407,7 @@ bool TFormSingleTable::checkBeforeSave()
         if (r.field.isEmpty() || m_query->fieldIndex(r.field) < 0 || r.edit->isHidden())
             continue;
         if (m_query->value(r.field).toString().trimmed().isEmpty()) {
-            Dialog().ShowWarning(QStringLiteral("“%1”不能为空，请输入%1。").arg(r.label));
+            Dialog().ShowWarning(requiredMessage(r.label));
             if (r.edit->isEnabled() && !r.edit->isReadOnly())
                 r.edit->setFocus();
             return false;
@@ -419,22 +419,16 @@ bool TFormSingleTable::checkBeforeSave()
     if (table.isEmpty() || m_codeEdit->isAlwaysReadOnly() || m_query->fieldIndex(m_settings.codeField) < 0)
         return true;
     const QString code = m_query->value(m_settings.codeField).toString().trimmed();
-    QString sql = QStringLiteral("SELECT COUNT(*) FROM ") + table + QStringLiteral(" WHERE ") + m_settings.codeField
-                  + QStringLiteral(" = :CODEVALUE");
-    QVariantMap params{{QStringLiteral("CODEVALUE"), code}};
     // An edited record is in the table already: its own row does not count. A new one is not.
     const bool inserting = m_query->state() == db::DataSetState::Insert;
     const bool keyed = !m_settings.keyField.isEmpty() && m_query->fieldIndex(m_settings.keyField) >= 0
                        && m_settings.keyField.compare(m_settings.codeField, Qt::CaseInsensitive) != 0;
-    if (keyed && !inserting) {
-        sql += QStringLiteral(" AND ") + m_settings.keyField + QStringLiteral(" <> :KEYVALUE");
-        params.insert(QStringLiteral("KEYVALUE"), m_query->value(m_settings.keyField).toString());
-    } else if (!keyed && !inserting) {
+    if (!keyed && !inserting)
         return true; // the code is the key: unchanged by an edit of this window
-    }
     try {
-        if (connection()->scalar(sql, params).toLongLong() > 0) {
-            Dialog().ShowWarning(QStringLiteral("%1“%2”已经存在，请换一个%1。").arg(plainLabel(m_settings.codeLabel), code));
+        if (codeTaken(*connection(), table, m_settings.codeField, code, inserting ? QString() : m_settings.keyField,
+                      inserting ? QVariant() : m_query->value(m_settings.keyField))) {
+            Dialog().ShowWarning(duplicateCodeMessage(plainLabel(m_settings.codeLabel), code));
             if (m_codeEdit->isEnabled())
                 m_codeEdit->setFocus();
             return false;

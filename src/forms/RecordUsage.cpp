@@ -86,4 +86,28 @@ QString inUseMessage(const QString &recordName, const QStringList &users)
         .arg(recordName, users.join(QStringLiteral("、")));
 }
 
+QString requiredMessage(const QString &label)
+{
+    return QStringLiteral("“%1”不能为空，请输入%1。").arg(label);
+}
+
+QString duplicateCodeMessage(const QString &label, const QString &code)
+{
+    return QStringLiteral("%1“%2”已经存在，请换一个%1。").arg(label, code);
+}
+
+bool codeTaken(db::Connection &connection, const QString &table, const QString &codeField, const QString &code,
+               const QString &keyField, const QVariant &keyValue)
+{
+    // Table and column names are the program's own; the code and key are bound.
+    QString sql = QStringLiteral("SELECT COUNT(*) FROM ") + table + QStringLiteral(" WHERE ") + codeField
+                  + QStringLiteral(" = :CODEVALUE");
+    QVariantMap params{{QStringLiteral("CODEVALUE"), code}};
+    if (!keyField.isEmpty()) {
+        sql += QStringLiteral(" AND ") + keyField + QStringLiteral(" <> :KEYVALUE");
+        params.insert(QStringLiteral("KEYVALUE"), keyValue.toString());
+    }
+    return connection.scalar(sql, params).toLongLong() > 0;
+}
+
 } // namespace sd::forms

@@ -36,4 +36,14 @@ QStringList recordUsers(db::Connection &connection, const QString &table, const 
 // "“千克”正被货品使用，不能删除。..." for a refused delete.
 QString inUseMessage(const QString &recordName, const QStringList &users);
 
+// The checks of a record before it is saved, shared by the maintenance windows.
+// "“名称”不能为空，请输入名称。" for a required field left empty.
+QString requiredMessage(const QString &label);
+// "编码“01”已经存在，请换一个编码。" for a code another record has.
+QString duplicateCodeMessage(const QString &label, const QString &code);
+// Whether another row of the table holds the code. The record itself is left out by its key
+// when it is in the table already (keyField empty: a new record). Database errors propagate.
+bool codeTaken(db::Connection &connection, const QString &table, const QString &codeField, const QString &code,
+               const QString &keyField = {}, const QVariant &keyValue = {});
+
 } // namespace sd::forms

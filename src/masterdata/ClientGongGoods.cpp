@@ -1,5 +1,6 @@
 #include "ClientGongGoods.h"
 #include "forms/Keys.h"
+#include "forms/RecordUsage.h"
 #include "db/DataSet.h"
 #include "db/Gbk.h"
 #include "report/Report.h"
@@ -486,8 +487,46 @@ void TFormClientGongGoods::cancelRecord()
 
 void TFormClientGongGoods::saveRecord()
 {
-    if (m_query->isEditing())
+    if (m_query->isEditing() && checkBeforeSave())
         m_op->PostRecord(m_query);
+}
+
+// A record needs its code and name, and its code must not be another record's: the same checks
+// as every maintenance window, with the captions of this window's list.
+bool TFormClientGongGoods::checkBeforeSave()
+{
+    for (widgets::DBEdit *edit : findChildren<widgets::DBEdit *>())
+        if (edit->hasPendingEdit())
+            edit->commit();
+    auto caption = [&](const QString &field, const QString &fallback) {
+        for (const widgets::Column &c : m_settings.gridColumns)
+            if (c.field.compare(field, Qt::CaseInsensitive) == 0 && !c.caption.isEmpty())
+                return c.caption;
+        return fallback;
+    };
+    const QString code = QStringLiteral("CODE"), name = QStringLiteral("NAME");
+    for (const QString &field : {code, name}) {
+        if (m_query->fieldIndex(field) >= 0 && m_query->text(field).trimmed().isEmpty()) {
+            Dialog().ShowWarning(forms::requiredMessage(caption(field, field == code ? QStringLiteral("编码")
+                                                                                     : QStringLiteral("名称"))));
+            return false;
+        }
+    }
+    if (m_query->fieldIndex(code) < 0 || m_settings.keyTable.isEmpty())
+        return true;
+    // A new record has its key already (it comes from the key counter), so its own row never counts.
+    const QString value = m_query->text(code).trimmed();
+    try {
+        if (forms::codeTaken(*connection(), m_settings.keyTable, code, value, m_settings.keyField,
+                             m_query->value(m_settings.keyField))) {
+            Dialog().ShowWarning(forms::duplicateCodeMessage(caption(code, QStringLiteral("编码")), value));
+            return false;
+        }
+    } catch (const std::exception &e) {
+        Dialog().ShowError(QString::fromUtf8(e.what()));
+        return false;
+    }
+    return true;
 }
 
 void TFormClientGongGoods::refreshRecords()

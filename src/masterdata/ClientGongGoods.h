@@ -108,6 +108,7 @@ protected:
     QList<db::DataSet *> lists() const { return m_lists; }
 
 private:
+    bool checkBeforeSave();
     void buildToolbar(QWidget *bar);
     bool requireOpen(const QString &what);
     void focusFirstEdit();

@@ -228,6 +228,38 @@ private slots:
         w.button("ToolButtonCANCEL")->click();
     }
 
+    // A goods needs its name, and its code must not be another goods' code; nothing is saved
+    // and the record stays in editing.
+    void goodsRequiredAndDuplicateCode()
+    {
+        seedGoods();
+        TFormGOODS w(&m_ctx);
+        w.show();
+        sdtest::ScriptedMessageBoxes boxes;
+        w.button("ToolButtonNEW")->click();
+        w.dataSet()->setValue("CODE", "Z99");
+        w.dataSet()->setValue("NAME", "  ");
+        boxes.expect("“货品名称”不能为空，请输入货品名称。");
+        w.button("ToolButtonSAVE")->click();
+        QVERIFY(w.dataSet()->isEditing());
+        w.dataSet()->setValue("NAME", "新货品");
+        w.dataSet()->setValue("CODE", "A01");
+        boxes.expect("货品编码“A01”已经存在，请换一个货品编码。");
+        w.button("ToolButtonSAVE")->click();
+        QVERIFY(w.dataSet()->isEditing());
+        QCOMPARE(count("select count(*) from GOODS where NAME = '新货品'"), 0);
+        w.dataSet()->setValue("CODE", "Z99");
+        w.button("ToolButtonSAVE")->click();
+        QVERIFY(!w.dataSet()->isEditing());
+        QCOMPARE(count("select count(*) from GOODS where CODE = 'Z99'"), 1);
+        // Editing a goods keeps its own code.
+        QVERIFY(w.dataSet()->locate("GoodsID", "G1"));
+        w.button("ToolButtonEDIT")->click();
+        w.button("ToolButtonSAVE")->click();
+        QVERIFY(!w.dataSet()->isEditing());
+        QVERIFY(boxes.allShown());
+    }
+
     // The costing method is locked once the goods has a journal row; a new goods is free.
     void goodsCostingLock()
     {
