@@ -192,8 +192,9 @@ TFormSingleTable::~TFormSingleTable()
     m_query->afterInsert = nullptr;
 }
 
-void TFormSingleTable::buildToolbar(QWidget *bar)
+QHash<QString, QToolButton *> buildRecordToolbar(QWidget *bar, bool withShortcuts)
 {
+    QHash<QString, QToolButton *> buttons;
     auto *layout = new QHBoxLayout(bar);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(1);
@@ -208,16 +209,22 @@ void TFormSingleTable::buildToolbar(QWidget *bar)
         auto *b = new QToolButton(bar);
         b->setObjectName(QLatin1String(d.name));
         b->setText(QString::fromUtf8(d.caption));
-        b->setIcon(style()->standardIcon(d.icon));
+        b->setIcon(bar->style()->standardIcon(d.icon));
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         b->setAutoRaise(true);
         b->setMinimumWidth(48);
-        if (*d.shortcut)
+        if (withShortcuts && *d.shortcut)
             b->setShortcut(QKeySequence(QLatin1String(d.shortcut)));
         layout->addWidget(b);
-        m_buttons.insert(b->objectName(), b);
+        buttons.insert(b->objectName(), b);
     }
     layout->addStretch();
+    return buttons;
+}
+
+void TFormSingleTable::buildToolbar(QWidget *bar)
+{
+    m_buttons = buildRecordToolbar(bar, true);
     connect(button("ToolButtonNEW"), &QToolButton::clicked, this, &TFormSingleTable::newRecord);
     connect(button("ToolButtonEDIT"), &QToolButton::clicked, this, &TFormSingleTable::editRecord);
     connect(button("ToolButtonDELETE"), &QToolButton::clicked, this, &TFormSingleTable::deleteRecord);

@@ -24,6 +24,11 @@ class DBTreeList;
 
 namespace sd::forms {
 
+// The toolbar of the record maintenance windows (新增 修改 删除 取消 保存 刷新 | 打印 导出 打印格式 |
+// 查找 | 关闭), laid out in bar; the buttons by object name. With shortcuts the record operations
+// answer Ctrl+N, Ctrl+E, Ctrl+D, Ctrl+C, Ctrl+S and Ctrl+P.
+QHash<QString, QToolButton *> buildRecordToolbar(QWidget *bar, bool withShortcuts);
+
 enum class KeyGenerator { None, Short, Long };
 
 // What distinguishes one single-table window from another.

@@ -1,4 +1,5 @@
 #include "ClientGongGoods.h"
+#include "forms/FormSingleTable.h"
 #include "forms/Keys.h"
 #include "forms/RecordUsage.h"
 #include "db/DataSet.h"
@@ -29,26 +30,6 @@ namespace sd::masterdata {
 using services::Dialog;
 
 namespace {
-
-struct ButtonDef {
-    const char *name;
-    const char *caption;
-    QStyle::StandardPixmap icon;
-    bool separatorBefore;
-};
-const ButtonDef kButtons[] = {
-    {"ToolButtonNEW", "新增", QStyle::SP_FileIcon, false},
-    {"ToolButtonEDIT", "修改", QStyle::SP_FileDialogContentsView, false},
-    {"ToolButtonDELETE", "删除", QStyle::SP_TrashIcon, false},
-    {"ToolButtonCANCEL", "取消", QStyle::SP_DialogCancelButton, false},
-    {"ToolButtonSAVE", "保存", QStyle::SP_DialogSaveButton, false},
-    {"ToolButtonREFRESH", "刷新", QStyle::SP_BrowserReload, false},
-    {"ToolButtonPRINT", "打印", QStyle::SP_FileDialogDetailedView, true},
-    {"ToolButtonEXPORT", "导出", QStyle::SP_DriveFDIcon, false},
-    {"ToolButtonPRINTFORMAT", "打印格式", QStyle::SP_FileDialogListView, false},
-    {"ToolButtonFIND", "查找", QStyle::SP_FileDialogStart, true},
-    {"ToolButtonCLOSE", "关闭", QStyle::SP_DialogCloseButton, true},
-};
 
 widgets::Column col(const char *field, const char *caption, int width = 0)
 {
@@ -266,28 +247,8 @@ TFormClientGongGoods::~TFormClientGongGoods()
 
 void TFormClientGongGoods::buildToolbar(QWidget *bar)
 {
-    auto *layout = new QHBoxLayout(bar);
-    layout->setContentsMargins(2, 2, 2, 2);
-    layout->setSpacing(1);
-    for (const ButtonDef &d : kButtons) {
-        if (d.separatorBefore) {
-            auto *sep = new QFrame(bar);
-            sep->setObjectName(QStringLiteral("ToolSeparator"));
-            sep->setFrameShape(QFrame::VLine);
-            sep->setFrameShadow(QFrame::Sunken);
-            layout->addWidget(sep);
-        }
-        auto *b = new QToolButton(bar);
-        b->setObjectName(QLatin1String(d.name));
-        b->setText(QString::fromUtf8(d.caption));
-        b->setIcon(style()->standardIcon(d.icon));
-        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        b->setAutoRaise(true);
-        b->setMinimumWidth(48);
-        layout->addWidget(b);
-        m_buttons.insert(b->objectName(), b);
-    }
-    layout->addStretch();
+    // The record toolbar of the maintenance windows, here without shortcuts.
+    m_buttons = forms::buildRecordToolbar(bar, false);
     connect(button("ToolButtonNEW"), &QToolButton::clicked, this, &TFormClientGongGoods::newRecord);
     connect(button("ToolButtonEDIT"), &QToolButton::clicked, this, &TFormClientGongGoods::editRecord);
     connect(button("ToolButtonDELETE"), &QToolButton::clicked, this, &TFormClientGongGoods::deleteRecord);
