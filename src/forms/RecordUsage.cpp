@@ -49,6 +49,22 @@ const QList<UsedRecord> &usedRecords()
         t.append(dept);
         t.append({QStringLiteral("EMPTYPE"), QStringLiteral("EMPTYPEID"),
                   {{QStringLiteral("EMPLOY"), QStringLiteral("EMPTYPEID"), QStringLiteral("员工")}}});
+        // Goods with stock or on a bill, and the partners and employees named on bills.
+        UsedRecord goods{QStringLiteral("GOODS"), QStringLiteral("GOODSID"),
+                         {{QStringLiteral("STOCKBALANCE"), QStringLiteral("GOODSID"), QStringLiteral("库存")},
+                          {QStringLiteral("GOODSINIT"), QStringLiteral("GOODSID"), QStringLiteral("期初库存")},
+                          {QStringLiteral("DETAILBILLFLOW"), QStringLiteral("GOODSID"), QStringLiteral("出入库记录")}}};
+        for (const QString &l : billLines)
+            goods.users.append({l, QStringLiteral("GOODSID"), QStringLiteral("单据")});
+        t.append(goods);
+        t.append({QStringLiteral("VENDOR"), QStringLiteral("VENDORID"),
+                  {{QStringLiteral("STOREQTRKM"), QStringLiteral("VENDORID"), QStringLiteral("入库单")}}});
+        t.append({QStringLiteral("CLIENT"), QStringLiteral("CLIENTID"),
+                  {{QStringLiteral("STOREQTCKM"), QStringLiteral("CLIENTID"), QStringLiteral("出库单")}}});
+        UsedRecord employee{QStringLiteral("EMPLOY"), QStringLiteral("EMPID"), {}};
+        for (const QString &h : billHeads)
+            employee.users.append({h, QStringLiteral("EMPID"), QStringLiteral("单据")});
+        t.append(employee);
         return t;
     }();
     return table;

@@ -437,6 +437,20 @@ void TFormClientGongGoods::deleteRecord()
         return;
     if (!Dialog().AskYesNo(QStringLiteral("如果删除, 记录不能恢复,  是否继续?")))
         return;
+    // A record that stock or bills point at stays: deleting it would leave them pointing at nothing.
+    if (const forms::UsedRecord *entry = forms::usedRecord(m_settings.keyTable);
+        entry && m_query->fieldIndex(entry->keyColumn) >= 0) {
+        try {
+            const QStringList users = forms::recordUsers(*connection(), entry->table, m_query->value(entry->keyColumn));
+            if (!users.isEmpty()) {
+                Dialog().ShowWarning(forms::inUseMessage(m_query->text(QStringLiteral("NAME")).trimmed(), users));
+                return;
+            }
+        } catch (const std::exception &e) {
+            Dialog().ShowError(QString::fromUtf8(e.what()));
+            return;
+        }
+    }
     m_op->DeleteRecord(m_query);
 }
 

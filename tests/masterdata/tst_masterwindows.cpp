@@ -260,6 +260,27 @@ private slots:
         QVERIFY(boxes.allShown());
     }
 
+    // Goods that stock rows point at are not deleted; goods nothing uses are.
+    void goodsInUseIsNotDeleted()
+    {
+        seedGoods();
+        exec("insert into DETAILBILLFLOW (DETAILBILLFLOWID, YYYYMM, BILLTABLE, BILLID, BILLTYPE, GOODSID, STOREID, HUOJIAID, "
+             "INOUTFLAG, QUANTITY, PRICE, AMT) values ('F1', '202601', 'STOREQTRKM', 'B1', 9, 'G1', '01', 'H1', 1, 1, 1, 1)");
+        TFormGOODS w(&m_ctx);
+        w.show();
+        sdtest::ScriptedMessageBoxes boxes;
+        QVERIFY(w.dataSet()->locate("GoodsID", "G1"));
+        boxes.expect("如果删除, 记录不能恢复,  是否继续?", QMessageBox::Yes);
+        boxes.expect("“可乐”正被出入库记录使用，不能删除。\n要删除它，请先改掉或删除使用它的记录。");
+        w.button("ToolButtonDELETE")->click();
+        QCOMPARE(count("select count(*) from GOODS where GoodsID = 'G1'"), 1);
+        QVERIFY(w.dataSet()->locate("GoodsID", "G2"));
+        boxes.expect("如果删除, 记录不能恢复,  是否继续?", QMessageBox::Yes);
+        w.button("ToolButtonDELETE")->click();
+        QCOMPARE(count("select count(*) from GOODS where GoodsID = 'G2'"), 0);
+        QVERIFY(boxes.allShown());
+    }
+
     // The costing method is locked once the goods has a journal row; a new goods is free.
     void goodsCostingLock()
     {
