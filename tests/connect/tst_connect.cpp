@@ -213,13 +213,13 @@ private slots:
     {
         ProgramFolder prog("sqlite");
         LinkSettings s(prog.dir.path());
-        QVERIFY(s.save(true, "  10.0.0.5:5433 ", " Sa ", " pw "));
+        QVERIFY(s.save(true, "  127.0.0.1:5433 ", " Sa ", " pw "));
         s.load();
         QCOMPARE(s.securityFlag(), 0);
-        QCOMPARE(s.serverName(), QStringLiteral("10.0.0.5:5433"));
+        QCOMPARE(s.serverName(), QStringLiteral("127.0.0.1:5433"));
         QCOMPARE(s.loginName(), QStringLiteral("Sa"));
         QCOMPARE(s.password(), QStringLiteral("pw"));
-        QVERIFY(s.connectionString().contains(";Data Source=10.0.0.5:5433;"));
+        QVERIFY(s.connectionString().contains(";Data Source=127.0.0.1:5433;"));
         QVERIFY(s.connectionString().contains(";Workstation ID= ;") || s.connectionString().endsWith(";Workstation ID= "));
         QVERIFY(s.connectionString().startsWith("Provider=PostgreSQL;"));
 
@@ -229,7 +229,7 @@ private slots:
         QVERIFY(!s.save(false, "  ", {}, {}));
         s.load();
         QCOMPARE(s.securityFlag(), 0);
-        QCOMPARE(s.serverName(), QStringLiteral("10.0.0.5:5433"));
+        QCOMPARE(s.serverName(), QStringLiteral("127.0.0.1:5433"));
 
         // Without a "0006" row the server box stays empty.
         s.connection().execute("DELETE FROM DBLINK WHERE ID = '0006'");
