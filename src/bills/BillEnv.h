@@ -22,7 +22,7 @@ struct BillEnv {
     QDate loginDate;
     std::function<QString()> currentPeriod;
     QString companyName, addressPhone;
-    // Fills the goods fields of a row (code, name, unit, specification, costing type).
+    // Fills the goods fields of a row (code, name, unit, model (规格), costing type).
     std::function<void(db::DataSet &)> fillGoodsFields;
     // A name by kind: "Store", "Shelf", "Dept", "Employee", "Vendor", "Client", "RukuType",
     // "ChukuType".

@@ -146,12 +146,12 @@ const ListPick *listPick(const QString &kind)
     return nullptr;
 }
 
-TDlgFrmList::TDlgFrmList(const ListPick &spec, db::Connection *connection, QWidget *parent)
-    : TPickDialog(connection, parent), m_spec(spec)
+TDlgFrmList::TDlgFrmList(const ListPick &pick, db::Connection *connection, QWidget *parent)
+    : TPickDialog(connection, parent), m_pick(pick)
 {
-    setObjectName(QLatin1String(spec.objectName));
-    setWindowTitle(QString::fromUtf8(spec.caption));
-    auto *grid = makeGrid({{QLatin1String(spec.field), QString::fromUtf8(spec.columnCaption)}});
+    setObjectName(QLatin1String(pick.objectName));
+    setWindowTitle(QString::fromUtf8(pick.caption));
+    auto *grid = makeGrid({{QLatin1String(pick.field), QString::fromUtf8(pick.columnCaption)}});
     grid->setObjectName(QStringLiteral("wwDBGrid1"));
     auto *lay = new QVBoxLayout(this);
     lay->addWidget(grid);
@@ -160,7 +160,7 @@ TDlgFrmList::TDlgFrmList(const ListPick &spec, db::Connection *connection, QWidg
     row->addWidget(okButton(this));
     lay->addLayout(row);
     resize(320, 360);
-    m_list.setSql(QString::fromUtf8(spec.sql));
+    m_list.setSql(QString::fromUtf8(pick.sql));
     openList(m_list);
 }
 
@@ -495,7 +495,7 @@ void TStockPickDialog::runFilter()
                 const NameMaps::Goods g = m_names.goods.value(r->valueAt(i, fGoods).toString());
                 const QString lcode = r->valueAt(i, fl).toString();
                 const int costing = r->valueAt(i, ft).toInt();
-                rows << QVariantList{r->valueAt(i, fGoods), r->valueAt(i, fc), r->valueAt(i, fn), g.spec, g.unit, lcode,
+                rows << QVariantList{r->valueAt(i, fGoods), r->valueAt(i, fc), r->valueAt(i, fn), g.model, g.unit, lcode,
                                      m_names.goodsTypeNames.value(lcode), costing, costingName(costing)};
             }
         } else {
@@ -510,7 +510,7 @@ void TStockPickDialog::runFilter()
                 const QString shelf = fh >= 0 ? r->valueAt(i, fh).toString() : QString();
                 rows << QVariantList{store.isEmpty() ? QVariant() : QVariant(store), shelf.isEmpty() ? QVariant() : QVariant(shelf),
                                      goods, r->valueAt(i, fq).toDouble(), m_names.storeNames.value(store),
-                                     m_names.shelfCodes.value(shelf), g.code, g.name, g.spec, g.unit, g.costing};
+                                     m_names.shelfCodes.value(shelf), g.code, g.name, g.model, g.unit, g.costing};
             }
         }
     } catch (const std::exception &e) {
@@ -734,8 +734,8 @@ QString SearchBillWhere(const QString &kind, db::Connection *connection, QWidget
 
 std::unique_ptr<TPickDialog> MakePickDialog(const QString &kind, db::Connection *connection, QWidget *parent)
 {
-    if (const ListPick *spec = listPick(kind))
-        return std::make_unique<TDlgFrmList>(*spec, connection, parent);
+    if (const ListPick *pick = listPick(kind))
+        return std::make_unique<TDlgFrmList>(*pick, connection, parent);
     if (kind.compare(QLatin1String("GoodsType"), Qt::CaseInsensitive) == 0)
         return std::make_unique<TDlgFrmGoodsType>(connection, parent);
     if (kind.compare(QLatin1String("Vendor"), Qt::CaseInsensitive) == 0)
@@ -747,8 +747,8 @@ std::unique_ptr<TPickDialog> MakePickDialog(const QString &kind, db::Connection 
 
 static QString keyFieldOf(const QString &kind)
 {
-    if (const ListPick *spec = listPick(kind))
-        return QLatin1String(spec->keyField);
+    if (const ListPick *pick = listPick(kind))
+        return QLatin1String(pick->keyField);
     if (kind.compare(QLatin1String("GoodsType"), Qt::CaseInsensitive) == 0)
         return QStringLiteral("LCODE");
     if (kind.compare(QLatin1String("Vendor"), Qt::CaseInsensitive) == 0)

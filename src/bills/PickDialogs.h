@@ -31,7 +31,7 @@ int ExecModal(QDialog &dialog);
 struct NameMaps {
     QHash<QString, QString> storeNames, shelfCodes, areaNames, goodsTypeNames;
     struct Goods {
-        QString code, name, spec, unit;
+        QString code, name, model, unit;
         int costing = 0;
     };
     QHash<QString, Goods> goods;
@@ -70,11 +70,11 @@ const ListPick *listPick(const QString &kind);
 class TDlgFrmList : public TPickDialog {
     Q_OBJECT
 public:
-    TDlgFrmList(const ListPick &spec, db::Connection *connection, QWidget *parent = nullptr);
-    const ListPick &spec() const { return m_spec; }
+    TDlgFrmList(const ListPick &pick, db::Connection *connection, QWidget *parent = nullptr);
+    const ListPick &pick() const { return m_pick; }
 
 private:
-    const ListPick &m_spec;
+    const ListPick &m_pick;
 };
 
 // Goods categories as a tree.

@@ -526,7 +526,7 @@ QString TFormStockReport::storeCostingLevel() const
 }
 
 // Copies the procedure's rows into the window's list and adds the display fields: the goods'
-// code, name, specification and unit, the shelf and store names, the category fields, and in
+// code, name, model (规格) and unit, the shelf and store names, the category fields, and in
 // the by-goods window the cost price and amount. Everything is read once per run (one query
 // for the goods, one for the prices), so scrolling, printing and exporting cost nothing more.
 void TFormStockReport::loadResult(db::DataSet &result)
@@ -560,7 +560,7 @@ void TFormStockReport::loadResult(db::DataSet &result)
         c = c.toUpper();
 
     struct Goods {
-        QVariant code, name, spec, unit, costing;
+        QVariant code, name, model, unit, costing;
     };
     QHash<QString, Goods> goods;
     QHash<QString, double> priceOf;
@@ -614,7 +614,7 @@ void TFormStockReport::loadResult(db::DataSet &result)
             const Goods g = goods.value(goodsId);
             row[index("GOODSCODE")] = g.code;
             row[index("GOODSNAME")] = g.name;
-            row[index("SPECNAME")] = g.spec;
+            row[index("SPECNAME")] = g.model;
             row[index("UNIT")] = g.unit;
             row[index("INF_COSTINGTYPEID")] = g.costing;
         }
