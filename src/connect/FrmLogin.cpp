@@ -399,6 +399,13 @@ void TFrmLogin::serverConfirm()
     try {
         WaitCursor wait;
         openServer(*m_cntRemote, resolveConnectionString(m_linkStr));
+    } catch (const db::DbError &e) {
+        if (refusedRight(e))
+            return;
+        Dialog().ShowInfo(QStringLiteral("连接失败，请重新设置！"));
+        serverSettings();
+        showPage(m_server);
+        return;
     } catch (const std::exception &) {
         Dialog().ShowInfo(QStringLiteral("连接失败，请重新设置！"));
         serverSettings();
@@ -409,9 +416,11 @@ void TFrmLogin::serverConfirm()
         m_qryZT->close();
         m_qryZT->setSql(m_security && !m_security->SoftFlagStr.isEmpty() ? m_security->SoftFlagStr : catalogueQuery());
         m_qryZT->open();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         // An unreadable catalogue is no empty one: stay on the server page and say so.
         m_qryZT->close();
+        if (const auto *dbe = dynamic_cast<const db::DbError *>(&e); dbe && refusedRight(*dbe))
+            return;
         Dialog().ShowInfo(QStringLiteral("连接失败，请重新设置！"));
         if (runServerDialog())
             loadSettings();
@@ -424,6 +433,17 @@ void TFrmLogin::serverConfirm()
     enableListButtons();
     showPage(m_list);
     m_grid->setFocus();
+}
+
+bool TFrmLogin::refusedRight(const db::DbError &e)
+{
+    // The server answered but this login lacks a right: new settings would not help, the
+    // administrator must grant it. The message names the right and the statement that grants it.
+    if (e.kind() != db::ErrorKind::Permission)
+        return false;
+    Dialog().ShowWarning(e.message());
+    showPage(m_server);
+    return true;
 }
 
 void TFrmLogin::fillGrid(QTableWidget *grid)

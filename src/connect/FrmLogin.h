@@ -73,6 +73,7 @@ private:
     void buildUi();
     void showPage(QWidget *page);
     void loadSettings();
+    bool refusedRight(const db::DbError &e);
     void fillGrid(QTableWidget *grid);
     void enableListButtons();
     // The administration connection's items for creation and the demo set (forCreate) or for

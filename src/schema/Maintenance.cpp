@@ -680,6 +680,8 @@ int Maintenance::upgrade(const QString &scriptPath, const QString &programVersio
             c.rollback();
             throw;
         }
+        // Tables an upgrade made are shared with the other logins like the rest of the set.
+        c.driver().shareWithUsers(c, true);
     } catch (const DbError &e) {
         throw failed(e.message());
     }

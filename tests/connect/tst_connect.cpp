@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTableWidget>
@@ -606,6 +607,46 @@ private slots:
         QVERIFY(!child<QPushButton>(&w, "BtnSelect")->isEnabled());
         boxes.expect(QStringLiteral("没有可删除的帐套！"));
         w.deleteAccountSet();
+    }
+
+    // A workstation's own login lists and opens the account sets once it is in the group;
+    // before that the login window says which right is missing instead of an empty list.
+    void workstationLoginNeedsTheGroup()
+    {
+        if (sdtest::pgServerItems().isEmpty())
+            QSKIP("logins and rights belong to the database server");
+        ProgramFolder prog(QStringLiteral("postgresql"));
+        const QString code = uniqueCode("Grp");
+        prog.create(code);
+        const QString clerk = code.toLower() + QStringLiteral("_clerk");
+        Connection admin(sd::schema::accountConnectionString(prog.serverItems, "postgres"));
+        admin.open();
+        admin.execute(QStringLiteral("CREATE ROLE \"%1\" LOGIN").arg(clerk));
+        auto dropClerk = qScopeGuard([&] { admin.execute(QStringLiteral("DROP ROLE IF EXISTS \"%1\"").arg(clerk)); });
+        LinkSettings(prog.dir.path()).save(true, prog.server, clerk, {});
+
+        sdtest::ScriptedMessageBoxes boxes;
+        Security sec;
+        {
+            LoginWindow w(&sec);
+            w.start();
+            boxes.expectEnding(QString());
+            w.serverConfirm();
+            QVERIFY(boxes.allShown());
+            const QString text = boxes.shown.last().text;
+            QVERIFY2(text.contains(QStringLiteral("读写表“veltro”的权限")), qPrintable(text));
+            QVERIFY2(text.contains(QStringLiteral("GRANT \"StockDeskUsers\" TO")), qPrintable(text));
+            QCOMPARE(w.currentPage(), QStringLiteral("TabSheet3"));
+        }
+        admin.execute(QStringLiteral("GRANT \"StockDeskUsers\" TO \"%1\"").arg(clerk));
+        LoginWindow w(&sec);
+        w.start();
+        w.serverConfirm();
+        QCOMPARE(w.currentPage(), QStringLiteral("TabSheet1"));
+        w.setCurrentAccount(int(w.listedCodes().indexOf(code)));
+        w.selectAccount();
+        QCOMPARE(w.currentPage(), QStringLiteral("TabSheet2"));
+        QVERIFY(boxes.allShown());
     }
 
     void importOrderAndStop_data() { sdtest::addEngineRows(); }

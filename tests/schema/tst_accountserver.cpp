@@ -5,6 +5,8 @@
 #include "schema/AccountSet.h"
 #include "schema/BillWriter.h"
 #include "schema/AccountSetStore.h"
+#include "db/ConnectionString.h"
+#include "db/EngineDriver.h"
 #include "schema/procedures/Procedures.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -138,6 +140,7 @@ private slots:
     void storeShelfAssignmentAndSecurity();
     void stockctlCommandLine();
     void stockctlAccountSets();
+    void workstationLoginsShareTheSets();
 };
 
 void TestAccountServer::creationFromEncryptedScript()
@@ -1245,4 +1248,78 @@ void TestAccountServer::stockctlAccountSets()
 }
 
 QTEST_GUILESS_MAIN(TestAccountServer)
+
+// A login of its own per workstation: without membership of the group it is told which right
+// it lacks; as a member it lists, reads and writes every set the owner made or upgraded.
+void TestAccountServer::workstationLoginsShareTheSets()
+{
+    QFETCH_GLOBAL(QString, engine);
+    if (engine != QLatin1String("postgresql"))
+        QSKIP("logins and rights belong to the database server");
+    TempDatabase server(engine);
+    const QString items = server.serverItems();
+    const QString clerk = server.catalog() + QStringLiteral("_clerk");
+    const QString group = sd::db::PostgresDriver::usersRole();
+    Connection admin(sd::db::EngineDriver::withCatalog(items, QStringLiteral("postgres")));
+    admin.open();
+    admin.execute(QStringLiteral("CREATE ROLE \"%1\" LOGIN").arg(clerk));
+    const sd::schema::AccountSetStore store(items);
+    const QString code = server.catalog() + QStringLiteral("r");
+    auto cleanup = qScopeGuard([&] {
+        try {
+            store.driver().dropDatabase(items, code, true);
+            store.removeFromCatalogue(code);
+            admin.execute(QStringLiteral("DROP ROLE IF EXISTS \"%1\"").arg(clerk));
+        } catch (...) {
+        }
+    });
+    sd::schema::AccountSetOptions opt;
+    opt.code = code;
+    opt.name = QStringLiteral("共享公司");
+    sd::schema::createAccountSet(items, opt);
+
+    sd::db::ConnectionString clerkItems(items);
+    clerkItems.set(QStringLiteral("User ID"), clerk);
+    const QString clerkSet = sd::db::EngineDriver::withCatalog(clerkItems.toString(), code);
+    {
+        Connection c(clerkSet);
+        c.open();
+        try {
+            c.scalar(QStringLiteral("select count(*) from Users"));
+            QFAIL("a login outside the group read an account set");
+        } catch (const sd::db::DbError &e) {
+            QCOMPARE(e.kind(), sd::db::ErrorKind::Permission);
+            QVERIFY2(e.message().contains(QStringLiteral("读写表“users”的权限")), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QStringLiteral("GRANT \"%1\" TO").arg(group)), qPrintable(e.message()));
+        }
+    }
+
+    admin.execute(QStringLiteral("GRANT \"%1\" TO \"%2\"").arg(group, clerk));
+    const sd::schema::AccountSetStore clerkStore(clerkItems.toString());
+    bool listed = false;
+    for (const auto &e : clerkStore.list())
+        listed = listed || e.code == code;
+    QVERIFY(listed);
+    Connection c(clerkSet);
+    c.open();
+    QVERIFY(c.scalar(QStringLiteral("select count(*) from Users")).toInt() > 0);
+    // Writes, and a key from a serial column.
+    c.execute(QStringLiteral("UPDATE ACCINFO SET BANK = :B"), {{QStringLiteral("B"), QStringLiteral("工行")}});
+    QCOMPARE(c.scalar(QStringLiteral("select BANK from ACCINFO")).toString(), QStringLiteral("工行"));
+    // A table an upgrade adds later is shared too.
+    {
+        Connection owner(store.connectionString(code));
+        owner.open();
+        owner.execute(QStringLiteral("CREATE TABLE LATERTABLE (ID INTEGER)"));
+    }
+    c.execute(QStringLiteral("INSERT INTO LATERTABLE (ID) VALUES (1)"));
+    // Creating and dropping sets stays with the administrator.
+    try {
+        c.execute(QStringLiteral("DROP TABLE ACCINFO"));
+        QFAIL("a workstation login dropped a table of the set");
+    } catch (const sd::db::DbError &e) {
+        QCOMPARE(e.kind(), sd::db::ErrorKind::Permission);
+        QVERIFY2(e.message().contains(QStringLiteral("所有者")), qPrintable(e.message()));
+    }
+}
 #include "tst_accountserver.moc"

@@ -26,6 +26,7 @@ QString DbError::className() const
     case ErrorKind::Syntax: return QStringLiteral("ESqlSyntaxError");
     case ErrorKind::Corrupt: return QStringLiteral("EDatabaseCorruptError");
     case ErrorKind::Busy: return QStringLiteral("ELockError");
+    case ErrorKind::Permission: return QStringLiteral("EPermissionError");
     case ErrorKind::Other: break;
     }
     return QStringLiteral("EDatabaseError");

@@ -7,8 +7,9 @@ namespace sd::db {
 
 // What went wrong, independent of the engine's wording. Callers test the kind.
 // Corrupt: the database file is damaged or is no database; Busy: another workstation holds
-// what the statement needs (locked, deadlock, in use).
-enum class ErrorKind { DuplicateKey, Constraint, NotFound, Connection, Syntax, Corrupt, Busy, Other };
+// what the statement needs (locked, deadlock, in use); Permission: the login lacks a right on
+// the server (the message names the right).
+enum class ErrorKind { DuplicateKey, Constraint, NotFound, Connection, Syntax, Corrupt, Busy, Permission, Other };
 
 // Every failure of the data layer is thrown as a DbError (or a subclass). It carries the
 // message, the kind, the engine's native code when it has one and a class name that is shown

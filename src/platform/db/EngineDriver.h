@@ -52,6 +52,10 @@ public:
     virtual void afterOpen(Connection &c) const = 0;
     // Functions the program's SQL expects from the server (len, str, round of a float).
     virtual void installDialectFunctions(Connection &c) const = 0;
+    // Lets every workstation login of the server use the open database (an account set or the
+    // catalogue). Only the database's owner can; for others, and on an engine without logins,
+    // it does nothing. Without always, a database that was shared once is left as it is.
+    virtual void shareWithUsers(Connection &, bool always = false) const { (void)always; }
 
     // ----- statements
     // The statement that starts a transaction.
@@ -157,6 +161,9 @@ protected:
 
 class PostgresDriver final : public EngineDriver {
 public:
+    // The group role account sets and the catalogue grant their use to: every login that is a
+    // member may work in every account set; creating and dropping sets stays with their owner.
+    static QString usersRole() { return QStringLiteral("StockDeskUsers"); }
     Engine engine() const override { return Engine::PostgreSQL; }
     QString databaseName(const ConnectionString &cs) const override;
     QString place(const ConnectionString &cs) const override;
@@ -164,6 +171,7 @@ public:
     void prepareOpen(QSqlDatabase &db, const ConnectionString &cs, bool createIfMissing) const override;
     void afterOpen(Connection &c) const override;
     void installDialectFunctions(Connection &c) const override;
+    void shareWithUsers(Connection &c, bool always = false) const override;
     QString beginStatement() const override;
     bool streamsResults() const override { return false; }
     bool reportsLowerCaseNames() const override { return true; }

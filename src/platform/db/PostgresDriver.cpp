@@ -2,6 +2,7 @@
 #include "Connection.h"
 #include "EngineDriver.h"
 #include "SqlText.h"
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 namespace sd::db {
@@ -85,8 +86,64 @@ void PostgresDriver::afterOpen(Connection &c) const
     c.exec(QStringLiteral("SET client_min_messages TO warning"));
     // Quote() doubles single quotes only; a backslash must stay an ordinary character.
     c.exec(QStringLiteral("SET standard_conforming_strings TO on"));
-    if (databaseName(c.items()).compare(QLatin1String("postgres"), Qt::CaseInsensitive) != 0)
+    if (databaseName(c.items()).compare(QLatin1String("postgres"), Qt::CaseInsensitive) != 0) {
         installDialectFunctions(c);
+        try {
+            shareWithUsers(c);
+        } catch (const DbError &) {
+            // Sharing is the owner's courtesy to the other logins; the set itself is open. A login
+            // that then lacks a right is told which one when it uses the set.
+        }
+    }
+}
+
+void PostgresDriver::shareWithUsers(Connection &c, bool always) const
+{
+    const QVariantMap group{{QStringLiteral("G"), usersRole()}};
+    QSqlQuery q = c.exec(QStringLiteral(
+        "select r.rolsuper or d.datdba = r.oid, r.rolsuper or r.rolcreaterole, "
+        "exists (select 1 from pg_roles where rolname = :G), "
+        "exists (select 1 from aclexplode(d.datacl) a join pg_roles g on g.oid = a.grantee where g.rolname = :G), "
+        "current_database() "
+        "from pg_database d, pg_roles r where d.datname = current_database() and r.rolname = current_user"), group);
+    if (!q.next() || !q.value(0).toBool())
+        return;
+    bool roleExists = q.value(2).toBool();
+    if (q.value(3).toBool() && !always)
+        return;
+    if (!roleExists) {
+        if (!q.value(1).toBool())
+            return; // The administrator creates the group; the next open by the owner shares the set.
+        try {
+            c.execute(QStringLiteral("CREATE ROLE ") + quotedName(usersRole()) + QStringLiteral(" NOLOGIN"));
+        } catch (const DbError &) {
+            // Another workstation made it a moment ago.
+            if (c.scalar(QStringLiteral("select count(*) from pg_roles where rolname = :G"), group).toInt() == 0)
+                throw;
+        }
+    }
+    const QString role = quotedName(usersRole());
+    const QString db = quotedName(q.value(4).toString());
+    // Tables, sequences and functions made later by the owner (upgrades, the catalogue table)
+    // are shared by the default privileges.
+    const QStringList grants{
+        QStringLiteral("GRANT CONNECT, TEMPORARY ON DATABASE %1 TO %2").arg(db, role),
+        QStringLiteral("GRANT USAGE ON SCHEMA public TO %1").arg(role),
+        QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO %1").arg(role),
+        QStringLiteral("GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA public TO %1").arg(role),
+        QStringLiteral("GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA public TO %1").arg(role),
+        QStringLiteral("ALTER DEFAULT PRIVILEGES IN SCHEMA public GRANT SELECT, INSERT, UPDATE, DELETE ON TABLES TO %1").arg(role),
+        QStringLiteral("ALTER DEFAULT PRIVILEGES IN SCHEMA public GRANT USAGE, SELECT, UPDATE ON SEQUENCES TO %1").arg(role),
+    };
+    c.beginTrans();
+    try {
+        for (const QString &g : grants)
+            c.execute(g);
+        c.commit();
+    } catch (...) {
+        c.rollback();
+        throw;
+    }
 }
 
 void PostgresDriver::installDialectFunctions(Connection &c) const
@@ -149,8 +206,10 @@ void PostgresDriver::lockWriters(Connection &c) const
 QSet<QString> PostgresDriver::objectNames(Connection &c) const
 {
     QSet<QString> names;
+    // From the system catalogue: information_schema shows only what the login has rights on.
     QSqlQuery q = c.exec(QStringLiteral(
-        "select upper(table_name) from information_schema.tables where table_schema = current_schema()"));
+        "select upper(c.relname) from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+        "where n.nspname = current_schema() and c.relkind in ('r', 'v', 'p', 'm', 'f')"));
     while (q.next())
         names.insert(q.value(0).toString());
     return names;
@@ -158,8 +217,9 @@ QSet<QString> PostgresDriver::objectNames(Connection &c) const
 
 bool PostgresDriver::tableExists(Connection &c, const QString &table) const
 {
-    return c.scalar(QStringLiteral("select count(*) from information_schema.tables where table_schema = current_schema() "
-                                   "and table_name = lower(:T)"),
+    return c.scalar(QStringLiteral("select count(*) from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+                                   "where n.nspname = current_schema() and c.relkind in ('r', 'v', 'p', 'm', 'f') "
+                                   "and c.relname = lower(:T)"),
                     {{QStringLiteral("T"), table}}).toInt() > 0;
 }
 
@@ -266,6 +326,46 @@ QString PostgresDriver::resolveDataSource(const QString &source, const QString &
     return source;
 }
 
+namespace {
+
+// What the server refused, as an operator reads it: "permission denied for table goods",
+// "must be owner of table goods", "permission denied to create database". The group role that
+// the program grants the use of account sets to is named, so the administrator knows the cure.
+QString missingRight(const QString &text)
+{
+    static const QRegularExpression denied(QStringLiteral("permission denied for (\\w+) \"?([^\"\\s]+)\"?"));
+    static const QRegularExpression owner(QStringLiteral("must be owner of (\\w+) \"?([^\"\\s]+)\"?"));
+    const QString cure = QStringLiteral("\r请数据库管理员把这个登录加入组 %1（GRANT \"%1\" TO 登录名;）。")
+                             .arg(PostgresDriver::usersRole());
+    if (const QRegularExpressionMatch m = denied.match(text); m.hasMatch()) {
+        const QString kind = m.captured(1), name = m.captured(2);
+        QString right;
+        if (kind == QLatin1String("database"))
+            right = QStringLiteral("连接数据库“%1”的权限（CONNECT）").arg(name);
+        else if (kind == QLatin1String("schema"))
+            right = QStringLiteral("使用架构“%1”的权限").arg(name);
+        else if (kind == QLatin1String("table") || kind == QLatin1String("relation") || kind == QLatin1String("view"))
+            right = QStringLiteral("读写表“%1”的权限（SELECT、INSERT、UPDATE、DELETE）").arg(name);
+        else if (kind == QLatin1String("sequence"))
+            right = QStringLiteral("使用序列“%1”的权限（USAGE、UPDATE）").arg(name);
+        else if (kind == QLatin1String("function"))
+            right = QStringLiteral("执行函数“%1”的权限（EXECUTE）").arg(name);
+        else
+            right = QStringLiteral("使用“%1”的权限").arg(name);
+        return QStringLiteral("登录用户没有") + right + QStringLiteral("，不能使用%1（%2）。") + cure;
+    }
+    if (const QRegularExpressionMatch m = owner.match(text); m.hasMatch())
+        return QStringLiteral("只有%1的所有者（创建它的登录用户）才能修改“") + m.captured(2)
+               + QStringLiteral("”（%2），请用那个登录进行这个操作。");
+    if (text.contains(QLatin1String("create database")))
+        return QStringLiteral("登录用户没有创建数据库的权限（CREATEDB），不能在%2上建立帐套，请用 Sa 的登录。");
+    if (text.contains(QLatin1String("create role")))
+        return QStringLiteral("登录用户没有建立登录角色的权限（CREATEROLE）（%2）。");
+    return QStringLiteral("登录用户缺少使用%1所需的权限（%2）。") + cure;
+}
+
+} // namespace
+
 EngineDriver::Known PostgresDriver::classify(const QSqlError &err, const QString &text) const
 {
     // SQLSTATE classes: 23 integrity, 22 data, 42 syntax or unknown object, 08 connection,
@@ -285,6 +385,9 @@ EngineDriver::Known PostgresDriver::classify(const QSqlError &err, const QString
         return {ErrorKind::Other, QStringLiteral("%1：日期不正确")};
     if (code == QLatin1String("22P02"))
         return {ErrorKind::Other, QStringLiteral("%1：数据的格式不正确")};
+    if (code == QLatin1String("42501") || text.contains(QLatin1String("permission denied"))
+        || text.contains(QLatin1String("must be owner of")))
+        return {ErrorKind::Permission, missingRight(text)};
     if (code == QLatin1String("42P01"))
         return {ErrorKind::Syntax, QStringLiteral("%1缺少表或视图")};
     if (code.startsWith(QLatin1String("42")))
