@@ -1,7 +1,6 @@
 #include "AboutBox.h"
 #include "Contact.h"
 
-#include <QCollator>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -10,6 +9,9 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QVersionNumber>
+
+#include <algorithm>
 
 // Resources of a static library must be registered by hand, outside any namespace.
 static void initSetupResources() { Q_INIT_RESOURCE(setup); }
@@ -161,10 +163,14 @@ QString TAboutBox::programPackage() const
         QStringList found = QDir(folder).entryList({QStringLiteral("stockdesk_*.deb")}, QDir::Files);
         if (found.isEmpty())
             continue;
-        QCollator byVersion;
-        byVersion.setNumericMode(true);
-        std::sort(found.begin(), found.end(), byVersion);
-        return QDir(folder).absoluteFilePath(found.last());
+        // stockdesk_<version>_<arch>.deb: the highest version, compared number by number.
+        const auto version = [](const QString &file) {
+            return QVersionNumber::fromString(file.section(QLatin1Char('_'), 1, 1));
+        };
+        const auto newest = std::max_element(found.cbegin(), found.cend(), [&](const QString &a, const QString &b) {
+            return version(a) < version(b);
+        });
+        return QDir(folder).absoluteFilePath(*newest);
     }
     return {};
 }
