@@ -26,10 +26,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFont>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 #include <cstdio>
 #include <cstdlib>
 
@@ -107,6 +109,17 @@ bool loginWithPictures(sd::security::TVeltroADOSecurity &sec)
         dialog.show();
         shoot(&dialog, QStringLiteral("FrmServerName"));
     }
+    // A new set of one's own: its code and name, then the options page.
+    window.newAccountSet();
+    if (auto *code = window.findChild<QLineEdit *>(QStringLiteral("EditCode")))
+        code->setText(QStringLiteral("ZB2026"));
+    if (auto *name = window.findChild<QLineEdit *>(QStringLiteral("EditName")))
+        name->setText(QStringLiteral("恒川演示商贸有限公司"));
+    window.newSetNext();
+    if (auto *address = window.findChild<QLineEdit *>(QStringLiteral("EditADDRESSPHONE")))
+        address->setText(QStringLiteral("上海市浦东新区张江路88号 021-58880000"));
+    shoot(&window, QStringLiteral("FrmLogin-options"));
+    window.newSetBack();
     window.newAccountSet();
     if (auto *demo = window.findChild<QCheckBox *>(QStringLiteral("CheckBox1")))
         demo->setChecked(true);
@@ -136,6 +149,18 @@ QString newestBill(const sd::schema::BillKind &kind)
     } catch (const std::exception &) {
         return {};
     }
+}
+
+// Query, report and stock windows open empty until the operator asks; the picture shows them
+// after "查询" or "汇总" over the whole demonstration set (no condition ticked).
+void showRows(QWidget *w)
+{
+    settle();
+    for (QToolButton *b : w->findChildren<QToolButton *>())
+        if ((b->text() == QStringLiteral("查询") || b->text() == QStringLiteral("汇总")) && b->isEnabled() && b->isVisible()) {
+            b->click();
+            return;
+        }
 }
 
 QWidget *frameOf(QWidget *w)
@@ -181,6 +206,7 @@ void shootEverything()
             continue;
         }
         QPointer<QWidget> window(w);
+        showRows(w);
         shoot(frameOf(w), name);
         if (window)
             frameOf(window)->close();
