@@ -18,7 +18,12 @@
 #include "mainwindow/MainWindowSetup.h"
 #include "schema/BillKinds.h"
 #include "security/FrmPassword.h"
+#include "bills/PickDialogs.h"
+#include "report/DesignerWindow.h"
+#include "report/PreviewWindow.h"
+#include "report/Report.h"
 #include "services/DialogService.h"
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -163,6 +168,33 @@ void showRows(QWidget *w)
         }
 }
 
+// The print preview and the report designer are modal; the report hooks show them just long
+// enough for their pictures. The inbound bill's "打印" and "打印格式" open them on a real bill.
+void printAndDesign(QWidget *billWindow)
+{
+    auto &hooks = sd::report::hooks();
+    const auto savedPreview = hooks.preview;
+    const auto savedDesign = hooks.design;
+    hooks.preview = [](const sd::report::Document &doc, QWidget *parent) {
+        sd::report::PreviewWindow w(doc, parent);
+        w.resize(1024, 740);
+        w.show();
+        shoot(&w, QStringLiteral("PreviewWindow"));
+    };
+    hooks.design = [](const QString &path, sd::report::Template &t, const sd::report::ReportData &data, QWidget *parent) {
+        sd::report::DesignerWindow w(path, t, data, parent);
+        w.resize(1200, 760);
+        w.show();
+        shoot(&w, QStringLiteral("DesignerWindow"));
+        return false;
+    };
+    for (const char *action : {"ActionPrint", "ActionPrintStyle"})
+        if (auto *a = billWindow->findChild<QAction *>(QLatin1String(action)))
+            a->trigger();
+    hooks.preview = savedPreview;
+    hooks.design = savedDesign;
+}
+
 QWidget *frameOf(QWidget *w)
 {
     if (auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget()))
@@ -208,9 +240,35 @@ void shootEverything()
         QPointer<QWidget> window(w);
         showRows(w);
         shoot(frameOf(w), name);
+        if (name.compare(QStringLiteral("FormQTRKBILL"), Qt::CaseInsensitive) == 0)
+            printAndDesign(w);
         if (window)
             frameOf(window)->close();
         settle();
+    }
+
+    // The pick and search dialogs that the bill windows open from their boxes and buttons.
+    {
+        using namespace sd::bills;
+        sd::db::Connection *c = &sd::app::DmData->cntRemote;
+        const QString period = sd::app::DmData->session.currentPeriod();
+        QList<QDialog *> dialogs;
+        for (const char *kind : {"Store", "RukuType", "ChukuType", "Dept", "Employee", "GoodsType", "Vendor", "Client"})
+            dialogs << MakePickDialog(QString::fromLatin1(kind), c, main).release();
+        dialogs << new TDLGFormSTOREHUOJIA(c, main);
+        for (auto mode : {TStockPickDialog::ShelfStock, TStockPickDialog::GoodsStock, TStockPickDialog::GoodsImport}) {
+            auto *d = new TStockPickDialog(mode, c, period, main);
+            d->runFilter();
+            dialogs << d;
+        }
+        dialogs << new TDlgFrmSearchBILL(QStringLiteral("QR"), c, main);
+        for (QDialog *d : dialogs) {
+            if (!d)
+                continue;
+            d->show();
+            shoot(d, d->objectName());
+            delete d;
+        }
     }
 
     // The windows the main window makes without the registry: About and the password dialog.
