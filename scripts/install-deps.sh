@@ -8,6 +8,8 @@ PKGS=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6sql6-sqlite libqt6sql6
       libpq-dev postgresql nettle-dev xvfb xauth xdotool imagemagick poppler-utils fonts-noto-cjk
       libreoffice-calc-nogui locales qt6-translations-l10n libxlsxwriter-dev)
 missing=()
+# cpack reads the Debian package's library dependencies with dpkg-shlibdeps.
+PKGS+=(dpkg-dev)
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done

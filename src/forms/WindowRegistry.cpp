@@ -37,6 +37,15 @@ const WindowRegistry::Command *WindowRegistry::command(const QString &name) cons
     return it == m_commands.constEnd() ? nullptr : &it.value();
 }
 
+QStringList WindowRegistry::windowNames() const
+{
+    QStringList names;
+    for (const Entry &e : m_windows)
+        names << e.name;
+    names.sort(Qt::CaseInsensitive);
+    return names;
+}
+
 void setWindowOpener(WindowOpener o)
 {
     opener() = std::move(o);

@@ -1,6 +1,7 @@
 #pragma once
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QWidget;
@@ -34,6 +35,9 @@ public:
 
     const Entry *window(const QString &name) const;
     const Command *command(const QString &name) const;
+    // The names of every registered window as they were registered, sorted; for tools that walk
+    // all windows (the help screenshots) without a list of their own.
+    QStringList windowNames() const;
 
 private:
     QHash<QString, Entry> m_windows;   // key: lower-case name

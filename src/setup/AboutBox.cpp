@@ -9,6 +9,9 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QVersionNumber>
+
+#include <algorithm>
 
 // Resources of a static library must be registered by hand, outside any namespace.
 static void initSetupResources() { Q_INIT_RESOURCE(setup); }
@@ -152,16 +155,55 @@ void TAboutBox::installDatabaseServer()
     start(path, ShowWindow::Hidden);
 }
 
+QString TAboutBox::programPackage() const
+{
+    const QString current = QDir::currentPath();
+    for (const QString &folder : {current, current + QStringLiteral("/setupexe"), m_launcherFolder,
+                                  m_launcherFolder + QStringLiteral("/setupexe")}) {
+        QStringList found = QDir(folder).entryList({QStringLiteral("stockdesk_*.deb")}, QDir::Files);
+        if (found.isEmpty())
+            continue;
+        // stockdesk_<version>_<arch>.deb: the highest version, compared number by number.
+        const auto version = [](const QString &file) {
+            return QVersionNumber::fromString(file.section(QLatin1Char('_'), 1, 1));
+        };
+        const auto newest = std::max_element(found.cbegin(), found.cend(), [&](const QString &a, const QString &b) {
+            return version(a) < version(b);
+        });
+        return QDir(folder).absoluteFilePath(*newest);
+    }
+    return {};
+}
+
 void TAboutBox::installProgram()
 {
     const QString path = QDir::current().absoluteFilePath(ProgramInstaller);
     if (!QFileInfo(path).isFile()) {
+        const QString package = programPackage();
+        if (!package.isEmpty()) {
+            startPackage(package);
+            return;
+        }
         m_messages.show(this, MessageBoxes::Icon::Warning, setupTitle(),
                         QStringLiteral("找不到软件安装程序：\n%1\n\n请在安装光盘的根目录下运行本程序。")
                             .arg(QDir::toNativeSeparators(path)));
         return;
     }
     start(path, ShowWindow::Normal);
+}
+
+// The package is handed to the desktop's software installer, which asks for the administrator's
+// password and installs it; without one the operator is told the command that does the same.
+bool TAboutBox::startPackage(const QString &package)
+{
+    const QString folder = QFileInfo(package).absolutePath();
+    if (m_launcher.startDetached(packageOpener(), folder, ShowWindow::Normal, {package}))
+        return true;
+    m_messages.show(this, MessageBoxes::Icon::Warning, setupTitle(),
+                    QStringLiteral("无法打开软件安装包：\n%1\n\n请在终端中用管理员身份运行下面的命令安装：\n"
+                                   "apt install %2")
+                        .arg(QDir::toNativeSeparators(package), package));
+    return false;
 }
 
 void TAboutBox::showNotes()

@@ -15,7 +15,11 @@ namespace sd::setup {
 //
 // The database server installer is looked for beside the launcher's own file
 // (<launcher folder>/PostgreSQL/SETUP.exe); the program installer relative to the current folder
-// (setupexe/QLT6400HV.exe). Both are started detached, from their own folders.
+// (setupexe/QLT6400HV.exe). Both are started detached, from their own folders. Where there is no
+// such installer but the installation folder holds the program's Debian package
+// (stockdesk_<version>_<arch>.deb, in the current folder, the launcher's folder or their setupexe
+// folders), the package is the program installer: it is opened with the desktop's software
+// installer.
 class TAboutBox : public QWidget {
     Q_OBJECT
 public:
@@ -26,6 +30,11 @@ public:
     // The texts of the database-server and the notes boxes, with the contact details as filled in.
     static QString databaseServerMissingText();
     static QString notesText();
+    // The program's Debian package in the installation folder (the newest version when there
+    // are several); empty when there is none.
+    QString programPackage() const;
+    // What opens a package file: the desktop's handler for the file's type.
+    static QString packageOpener() { return QStringLiteral("xdg-open"); }
 
     static constexpr int ClientWidth = 503;
     static constexpr int ClientHeight = 401;
@@ -41,6 +50,7 @@ protected:
 private:
     QPushButton *addButton(const char *objectName, const QString &caption, int top);
     bool start(const QString &program, ShowWindow show);
+    bool startPackage(const QString &package);
     void centreOnScreen();
 
     ProcessLauncher &m_launcher;

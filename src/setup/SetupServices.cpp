@@ -11,10 +11,11 @@
 namespace sd::setup {
 
 bool SystemProcessLauncher::startDetached(const QString &program, const QString &workingFolder,
-                                          ShowWindow show)
+                                          ShowWindow show, const QStringList &arguments)
 {
     QProcess process;
     process.setProgram(program);
+    process.setArguments(arguments);
     process.setWorkingDirectory(workingFolder);
 #ifdef Q_OS_WIN
     const WORD showCommand = show == ShowWindow::Hidden ? SW_HIDE : SW_SHOWNORMAL;

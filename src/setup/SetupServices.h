@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -15,13 +16,13 @@ public:
     virtual ~ProcessLauncher() = default;
     // Returns false when the program could not be started.
     virtual bool startDetached(const QString &program, const QString &workingFolder,
-                               ShowWindow show) = 0;
+                               ShowWindow show, const QStringList &arguments = {}) = 0;
 };
 
 class SystemProcessLauncher final : public ProcessLauncher {
 public:
     bool startDetached(const QString &program, const QString &workingFolder,
-                       ShowWindow show) override;
+                       ShowWindow show, const QStringList &arguments = {}) override;
 };
 
 // The launcher's message boxes. Tests install a recorder to read the texts.

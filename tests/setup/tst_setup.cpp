@@ -20,13 +20,15 @@ struct RecordingLauncher : ProcessLauncher {
         QString program;
         QString folder;
         ShowWindow show;
+        QStringList arguments;
     };
     QList<Start> starts;
     bool succeed = true;
 
-    bool startDetached(const QString &program, const QString &folder, ShowWindow show) override
+    bool startDetached(const QString &program, const QString &folder, ShowWindow show,
+                       const QStringList &arguments) override
     {
-        starts.append({program, folder, show});
+        starts.append({program, folder, show, arguments});
         return succeed;
     }
 };
@@ -243,6 +245,68 @@ private slots:
                      QStringLiteral("找不到软件安装程序：\n%1\n\n请在安装光盘的根目录下运行本程序。")
                          .arg(QDir::toNativeSeparators(expected)));
         }
+    }
+
+    // An installation folder that holds the program's Debian package instead of the Windows
+    // installer offers the package: it is opened with the desktop's software installer.
+    void programPackage_data()
+    {
+        QTest::addColumn<QStringList>("files");   // relative to the launcher's folder
+        QTest::addColumn<bool>("fromOtherFolder");
+        QTest::addColumn<QString>("expected");    // the package opened, "" when the installer or nothing runs
+        QTest::newRow("beside the launcher")
+            << QStringList{"stockdesk_0.1.0_amd64.deb"} << false << "stockdesk_0.1.0_amd64.deb";
+        QTest::newRow("in setupexe") << QStringList{"setupexe/stockdesk_0.1.0_amd64.deb"} << false
+                                     << "setupexe/stockdesk_0.1.0_amd64.deb";
+        QTest::newRow("started from another folder")
+            << QStringList{"stockdesk_0.1.0_amd64.deb"} << true << "stockdesk_0.1.0_amd64.deb";
+        QTest::newRow("the newest version")
+            << QStringList{"stockdesk_0.9.0_amd64.deb", "stockdesk_0.10.0_amd64.deb", "other_1.0_amd64.deb"}
+            << false << "stockdesk_0.10.0_amd64.deb";
+        QTest::newRow("the installer comes first")
+            << QStringList{"stockdesk_0.1.0_amd64.deb", "setupexe/QLT6400HV.exe"} << false << "";
+        QTest::newRow("another program's package is none") << QStringList{"other_1.0_amd64.deb"} << false << "";
+    }
+
+    void programPackage()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(bool, fromOtherFolder);
+        QFETCH(QString, expected);
+        for (const QString &f : files)
+            touch(m_launcherFolder + QLatin1Char('/') + f);
+        if (fromOtherFolder)
+            QVERIFY(QDir::setCurrent(m_otherFolder));
+
+        click("fcShapeBtn1");
+
+        if (expected.isEmpty()) {
+            const bool installer = files.contains(QStringLiteral("setupexe/QLT6400HV.exe"));
+            QCOMPARE(m_launcher.starts.size(), installer ? 1 : 0);
+            if (installer)
+                QVERIFY(m_launcher.starts[0].arguments.isEmpty());
+            return;
+        }
+        const QString package = m_launcherFolder + QLatin1Char('/') + expected;
+        QCOMPARE(m_launcher.starts.size(), 1);
+        QCOMPARE(m_launcher.starts[0].program, TAboutBox::packageOpener());
+        QCOMPARE(m_launcher.starts[0].arguments, QStringList{package});
+        QCOMPARE(m_launcher.starts[0].folder, QFileInfo(package).absolutePath());
+        QVERIFY(m_messages.boxes.isEmpty());
+    }
+
+    // Without a software installer on the desktop the operator is told the command to run.
+    void programPackageWithoutOpener()
+    {
+        const QString package = m_launcherFolder + QStringLiteral("/stockdesk_0.1.0_amd64.deb");
+        touch(package);
+        m_launcher.succeed = false;
+
+        click("fcShapeBtn1");
+
+        QCOMPARE(m_messages.boxes.size(), 1);
+        QCOMPARE(m_messages.boxes[0].icon, MessageBoxes::Icon::Warning);
+        QVERIFY(m_messages.boxes[0].text.contains(QStringLiteral("apt install ") + package));
     }
 
     void startFailureIsReported_data()
