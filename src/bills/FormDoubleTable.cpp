@@ -578,7 +578,10 @@ void TFormDoubleTable::headerStateChanged()
 void TFormDoubleTable::updateFooter()
 {
     wwDBGrid1->setFooterText(QStringLiteral("GOODSNAME"), QStringLiteral("      合     计"));
-    wwDBGrid1->setFooterSum(QStringLiteral("AMT"), QStringLiteral("#,##0.00"));
+    // A bill without an amount column (the stocktaking bill keeps its book quantity in PRICE)
+    // has no amount to sum or print.
+    if (wwDBGrid1->tableModel()->columnOf(QStringLiteral("AMT")) >= 0)
+        wwDBGrid1->setFooterSum(QStringLiteral("AMT"), QStringLiteral("#,##0.00"));
     wwDBGrid1->setFooterSum(QStringLiteral("QUANTITY"), QStringLiteral("#,##0.00"));
     if (qryMaster.isOpen())
         fcLabel4->setText(qryMaster.isEmpty() ? QString() : qryMaster.text(QStringLiteral("FLAGPOSTNAME")));

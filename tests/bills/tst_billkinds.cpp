@@ -13,6 +13,8 @@
 #include "period/PeriodWindows.h"
 #include "schema/AccountFixture.h"
 #include "schema/BillKinds.h"
+#include "report/Render.h"
+#include "report/Report.h"
 #include "services/Global.h"
 #include "support/ScriptedDialogs.h"
 #include "widgets/DBDatePicker.h"
@@ -273,6 +275,15 @@ private slots:
         QVERIFY(w->DBOperation1->NeedSaveFlag);
         QVERIFY(boxes.allShown());
         QCOMPARE(db().scalar("SELECT COUNT(*) FROM STORECKDBM").toInt(), 0);
+
+        // F4 in the destination column picks the destination store and shelf.
+        bills::SetModalDriver([](QDialog &d) { return chooseShelf(d, "02") ? int(QDialog::Accepted) : int(QDialog::Rejected); });
+        w->wwDBGrid1->setFocus();
+        w->wwDBGrid1->setCurrentField("INSTORENAME");
+        QTest::keyClick(w->wwDBGrid1, Qt::Key_F4);
+        QCOMPARE(w->qryDetail.text("INSTOREID"), QString("02"));
+        QCOMPARE(w->qryDetail.text("INHUOJIACODE"), QString("B-01"));
+        QCOMPARE(w->qryDetail.text("STOREID"), QString("000000")); // the source is still to be picked
     }
 
     // The generator: "生成" only after a preview, with the previewed filters even when they
@@ -424,6 +435,49 @@ private slots:
         boxes.expect(gate);
         action(w, "ActionAccount")->trigger();
         QVERIFY(w->DBOperation1->PreparePrint());
+        QVERIFY(boxes.allShown());
+    }
+
+    // Each kind prints through its own template, with its own derived values on the lines.
+    void printing_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("inbound") << "QR" << "Goodsname" << QVariant("螺丝");
+        QTest::newRow("outbound") << "QC" << "Goodsname" << QVariant("螺丝");
+        QTest::newRow("transfer") << "DB" << "INSTORENAME" << QVariant("分仓库");
+        QTest::newRow("stocktaking") << "PD" << "YKQTY" << QVariant(-2.0);
+        QTest::newRow("initial stock") << "CS" << "HUOJIACODE" << QVariant("A-01");
+    }
+    void printing()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, field);
+        QFETCH(QVariant, value);
+        makeAccount(true, "202401");
+        sdtest::ScriptedMessageBoxes boxes;
+        m_acc->makeBill(code, {sdtest::line("G1", "01", "H1", 8, 10, "02", "H2")});
+        auto w = window(schema::billKindByCode(code)->windowName());
+        QCOMPARE(w->qryMaster.recordCount(), 1);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("bill.pdf");
+        report::hooks().showError = [](const QString &text) { QFAIL(qPrintable(text)); };
+        report::hooks().preview = [pdf](const report::Document &doc, QWidget *) {
+            QString error;
+            QVERIFY2(report::exportPdf(doc, pdf, &error), qPrintable(error));
+        };
+        action(w.get(), "ActionPrint")->trigger();
+        report::resetHooks();
+        QVERIFY(QFileInfo(pdf).size() > 1000);
+        if (qEnvironmentVariableIsSet("STOCKDESK_SHOTS"))
+            QFile::copy(pdf, QDir(qEnvironmentVariable("STOCKDESK_SHOTS")).filePath("print-" + code + ".pdf"));
+        db::DataSet *lines = w->DBOperation1->PrintLines();
+        QVERIFY(lines->recordCount() >= 1);
+        lines->moveTo(0);
+        QCOMPARE(lines->value(field), value);
+        // The stocktaking bill has no amount: its PRICE is the book quantity.
+        QCOMPARE(w->wwDBGrid1->footerText("AMT").isEmpty(), code == "PD");
         QVERIFY(boxes.allShown());
     }
 
