@@ -16,6 +16,7 @@
 #include "report/Render.h"
 #include "report/Report.h"
 #include "services/Global.h"
+#include "stock/StockWindows.h"
 #include "support/ScriptedDialogs.h"
 #include "widgets/DBDatePicker.h"
 #include "widgets/DBGrid.h"
@@ -639,6 +640,26 @@ private slots:
         QCOMPARE(byShelf.value("01/H1/G2"), 13.0);
         QCOMPARE(byShelf.value("02/H2/G1"), 6.0);
         QCOMPARE(m_acc->amount("01", "H1", "G2"), 5.2);
+
+        // And in the stock window of the main menu.
+        for (QMdiSubWindow *s : main.mdiArea()->subWindowList())
+            s->close();
+        main.item("N86")->trigger();
+        auto *ledger = qobject_cast<stock::TFormStockReport *>(main.findWindow("FormSTORELEDGERHUOJIA"));
+        QVERIFY(ledger);
+        ledger->runReport();
+        QHash<QString, double> shown;
+        db::DataSet *rows = ledger->rows();
+        for (int r = 0; r < rows->recordCount(); ++r)
+            shown.insert(rows->valueAt(r, rows->fieldIndex("HUOJIACODE")).toString() + "/"
+                             + rows->valueAt(r, rows->fieldIndex("GOODSNAME")).toString(),
+                         rows->valueAt(r, rows->fieldIndex("EQTY")).toDouble());
+        QCOMPARE(shown.value("A-01/螺丝"), 9.0);
+        QCOMPARE(shown.value("A-01/螺母"), 13.0);
+        QCOMPARE(shown.value("B-01/螺丝"), 6.0);
+        shot(&main, "stock-by-shelf");
+        shot(ledger->window(), "stock-by-shelf-window");
+        ledger->close();
         for (QMdiSubWindow *s : main.mdiArea()->subWindowList())
             s->close();
     }
