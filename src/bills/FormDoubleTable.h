@@ -167,7 +167,7 @@ private:
     QString m_onlyBill;
 };
 
-// The settings of the bill windows built so far, by window name.
+// The settings of a bill window by its window name; nullptr for no bill window.
 const BillWindowSettings *billWindowSettings(const QString &window);
 
 // Registers the bill windows and the pick dialogs of this family.

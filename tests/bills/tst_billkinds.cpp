@@ -435,6 +435,9 @@ private slots:
         QCOMPARE(w->qryMaster.recordCount(), 1);
         boxes.expect(gate);
         action(w, "ActionAccount")->trigger();
+        action(w, "ActionEdit")->trigger();
+        QVERIFY(w->DBOperation1->isEditing());
+        action(w, "ActionCancel")->trigger();
         QVERIFY(w->DBOperation1->PreparePrint());
         QVERIFY(boxes.allShown());
     }
