@@ -33,6 +33,7 @@ BillEnv envFromSession(forms::Session *s)
     env.goodsIdByCode = [l](const QString &code) { return l->LookupGoodsIDByCode(code); };
     env.defaultStoreFromGoods = [l](db::DataSet &line) { l->DefaultStoreFromGoods(line); };
     env.printCount = [l] { return l->GetPrintCount(); };
+    env.accountStatus = [l] { return l->GetAccountStatus(); };
     return env;
 }
 

@@ -30,6 +30,8 @@ struct BillEnv {
     std::function<QString(const QString &code)> goodsIdByCode;
     std::function<void(db::DataSet &)> defaultStoreFromGoods;
     std::function<int()> printCount;
+    // ACCINFO.STATUS, read when asked: 1 once the account set is started.
+    std::function<int()> accountStatus;
 };
 
 BillEnv envFromSession(forms::Session *session);

@@ -1,5 +1,6 @@
 // The bill windows and pick dialogs of this family, as the program registers them.
 #include "FormDoubleTable.h"
+#include "OwnBills.h"
 #include "PickDialogs.h"
 #include "forms/Lookups.h"
 #include "forms/Session.h"
@@ -44,22 +45,15 @@ private:
 
 } // namespace
 
-const BillWindowSettings *billWindowSettings(const QString &window)
-{
-    if (window.compare(InboundBillSettings().window, Qt::CaseInsensitive) == 0)
-        return &InboundBillSettings();
-    return nullptr;
-}
-
 void RegisterBillWindows(forms::WindowRegistry &registry, forms::Session *session)
 {
     for (const schema::BillKind &k : schema::billKinds()) {
         const BillWindowSettings *settings = billWindowSettings(k.windowName());
         if (!settings)
-            continue; // the other bill types come with their own settings
+            continue;
         const QString name = k.windowName();
         registry.addWindow(name, forms::WindowKind::MdiChild, [session, settings, name](QWidget *parent) {
-            auto *w = new TFormDoubleTable(*settings, session, parent);
+            TFormDoubleTable *w = createBillWindow(*settings, session, parent);
             const QString bill = g_pendingBill.take(name.toLower());
             if (!bill.isEmpty())
                 w->openBills(bill);

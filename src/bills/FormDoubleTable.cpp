@@ -26,35 +26,6 @@ namespace sd::bills {
 
 using db::DataSet;
 
-const BillWindowSettings &InboundBillSettings()
-{
-    static const BillWindowSettings s = [] {
-        BillWindowSettings b;
-        b.window = QStringLiteral("FormQTRKBILL");
-        b.caption = QStringLiteral("入库单");
-        b.header = QStringLiteral("STOREQTRKM");
-        b.lines = QStringLiteral("STOREQTRKD");
-        b.code = QStringLiteral("QR");
-        b.billType = 9;
-        b.inout = 1;
-        b.templateFile = QStringLiteral("FormQTRKBILL.rtm");
-        b.headerPicks = {{QStringLiteral("wwDBComboDlg1"), QStringLiteral("入库类别："), QStringLiteral("CLIENTNAME"),
-                          QStringLiteral("CLIENTID"), QStringLiteral("RukuType"), true},
-                         {QStringLiteral("wwDBComboDlg5"), QStringLiteral("供应商："), QStringLiteral("VENDORName"),
-                          QStringLiteral("VENDORID"), QStringLiteral("Vendor"), false},
-                         {QStringLiteral("wwDBComboDlg2"), QStringLiteral("部门："), QStringLiteral("BUMENNAME"),
-                          QStringLiteral("BUMENID"), QStringLiteral("Dept"), true}};
-        b.vendorNameKind = QStringLiteral("Vendor");
-        b.clientNameKind = QStringLiteral("RukuType");
-        b.columns = {{"STORENAME", 10, "仓库名称"}, {"HUOJIACODE", 20, "货架号"}, {"GOODSID", 10, "货品编码"},
-                     {"GOODSNAME", 30, "货品名称"}, {"SPECNAME", 16, "规格"},        {"UNIT", 4, "单位"},
-                     {"QUANTITY", 10, "数量"},      {"PRICE", 10, "单价"},          {"AMT", 10, "金额"},
-                     {"MEMO", 20, "备注"}};
-        return b;
-    }();
-    return s;
-}
-
 // ---------------------------------------------------------------- layout and datasets
 
 static QLabel *label(const QString &text, QWidget *parent)
@@ -109,6 +80,12 @@ TFormDoubleTableROOT::TFormDoubleTableROOT(const BillWindowSettings &settings, f
         d->addCalculatedField(QStringLiteral("STORENAME"), QMetaType::QString, 20);
         d->addCalculatedField(QStringLiteral("HUOJIACODE"), QMetaType::QString, 50);
         d->addCalculatedField(QStringLiteral("AMT"), QMetaType::Double);
+        if (settings.destination) {
+            d->addCalculatedField(QStringLiteral("INSTORENAME"), QMetaType::QString, 20);
+            d->addCalculatedField(QStringLiteral("INHUOJIACODE"), QMetaType::QString, 50);
+        }
+        if (settings.countDifference)
+            d->addCalculatedField(QStringLiteral("YKQTY"), QMetaType::Double);
         d->calcFields = [this](DataSet &r) { lineCalc(r); };
     }
 
@@ -168,8 +145,13 @@ TFormDoubleTableROOT::TFormDoubleTableROOT(const BillWindowSettings &settings, f
     wwDBEdit6->setObjectName(QStringLiteral("wwDBEdit6"));
     wwDBEdit6->setDataSource(dsMaster);
     wwDBEdit6->setDataField(QStringLiteral("OLDBILLCODE"));
-    hl->addWidget(label(QStringLiteral("原始单号："), head), 1, 5);
+    Label6 = label(QStringLiteral("原始单号："), head);
+    Label6->setObjectName(QStringLiteral("Label6"));
+    hl->addWidget(Label6, 1, 5);
     hl->addWidget(wwDBEdit6, 1, 6);
+    Label6->setVisible(settings.showPaperNo);
+    wwDBEdit6->setVisible(settings.showPaperNo);
+    wwDBDateTimePicker1->setEnabled(settings.dateEditable);
 
     int col = 0;
     for (const auto &p : settings.headerPicks) {
@@ -188,17 +170,24 @@ TFormDoubleTableROOT::TFormDoubleTableROOT(const BillWindowSettings &settings, f
     ButtonADD->setObjectName(QStringLiteral("ButtonADD"));
     ButtonDEL = new QPushButton(QStringLiteral("删除明细"), head);
     ButtonDEL->setObjectName(QStringLiteral("ButtonDEL"));
-    ButtonFIND = new QPushButton(QStringLiteral("货品查找"), head);
+    ButtonFIND = new QPushButton(settings.findCaption, head);
     ButtonFIND->setObjectName(QStringLiteral("ButtonFIND"));
     Edit1 = new QLineEdit(head);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     auto *buttons = new QHBoxLayout;
+    m_buttonRow = buttons;
     buttons->addWidget(ButtonADD);
     buttons->addWidget(ButtonDEL);
     buttons->addWidget(ButtonFIND);
     buttons->addSpacing(24);
-    buttons->addWidget(new QLabel(QStringLiteral("条码输入处："), head));
+    LabelBarcode = new QLabel(QStringLiteral("条码输入处："), head);
+    LabelBarcode->setObjectName(QStringLiteral("Label2"));
+    buttons->addWidget(LabelBarcode);
     buttons->addWidget(Edit1, 1);
+    LabelBarcode->setVisible(settings.showBarcode);
+    Edit1->setVisible(settings.showBarcode);
+    if (!settings.showBarcode)
+        buttons->addStretch(1);
     hl->addLayout(buttons, 3, 0, 1, 8);
     for (int c = 1; c < 8; c += 2)
         hl->setColumnStretch(c, 1);
@@ -212,8 +201,9 @@ TFormDoubleTableROOT::TFormDoubleTableROOT(const BillWindowSettings &settings, f
     for (const auto &c : settings.columns) {
         widgets::Column column{c.field, c.caption, c.width};
         const QString f = c.field.toUpper();
-        static const QStringList derived{"STORENAME", "HUOJIACODE", "GOODSNAME", "SPECNAME", "UNIT", "AMT", "GOODSCODE"};
-        if (derived.contains(f) && f != QLatin1String("STORENAME"))
+        // Derived values are shown only; the store columns open their picks.
+        static const QStringList derived{"HUOJIACODE", "GOODSNAME", "SPECNAME", "UNIT", "AMT", "GOODSCODE", "INHUOJIACODE", "YKQTY"};
+        if (derived.contains(f))
             column.readOnly = true;
         if (f == QLatin1String("GOODSID") && settings.goodsReadOnly)
             column.readOnly = true;
@@ -324,8 +314,16 @@ void TFormDoubleTableROOT::lineCalc(DataSet &d)
         d.setValue(QStringLiteral("STORENAME"), m_env.lookupName(QStringLiteral("Store"), d.text(QStringLiteral("STOREID"))));
         d.setValue(QStringLiteral("HUOJIACODE"), m_env.lookupName(QStringLiteral("Shelf"), d.text(QStringLiteral("HUOJIAID"))));
     }
+    const double quantity = d.value(QStringLiteral("QUANTITY")).toDouble();
     const double price = d.hasField(m_settings.priceField) ? d.value(m_settings.priceField).toDouble() : 0.0;
-    d.setValue(QStringLiteral("AMT"), services::BillAmount(d.value(QStringLiteral("QUANTITY")).toDouble(), price));
+    d.setValue(QStringLiteral("AMT"), services::BillAmount(quantity, price));
+    if (m_settings.destination && m_env.lookupName) {
+        d.setValue(QStringLiteral("INSTORENAME"), m_env.lookupName(QStringLiteral("Store"), d.text(QStringLiteral("INSTOREID"))));
+        d.setValue(QStringLiteral("INHUOJIACODE"), m_env.lookupName(QStringLiteral("Shelf"), d.text(QStringLiteral("INHUOJIAID"))));
+    }
+    // Counted minus book quantity, as it stands (not rounded).
+    if (m_settings.countDifference)
+        d.setValue(QStringLiteral("YKQTY"), quantity - d.value(QStringLiteral("PRICE")).toDouble());
 }
 
 // ---------------------------------------------------------------- the bill window
@@ -350,8 +348,16 @@ TFormDoubleTable::TFormDoubleTable(const BillWindowSettings &settings, forms::Se
     op->PrintCount = env.printCount ? env.printCount() : 10;
     op->ADOQryMPrint = &AQryMPrint;
     op->ADOQryDPrint = &AQryDPrint;
-    qryMaster.afterInsert = [op](DataSet &) { op->InitNewHeader(); };
-    qryDetail.afterInsert = [op](DataSet &) { op->InitNewLine(); };
+    qryMaster.afterInsert = [this, op](DataSet &m) {
+        op->InitNewHeader();
+        if (m_settings.fixedBillDate.isValid() && m.isEditing())
+            m.setValue(QStringLiteral("BILLDATE"), m_settings.fixedBillDate);
+    };
+    qryDetail.afterInsert = [this, op](DataSet &d) {
+        op->InitNewLine();
+        if (!m_settings.newLineStore.isEmpty() && d.isEditing())
+            d.setValue(QStringLiteral("STOREID"), m_settings.newLineStore);
+    };
 
     const auto makeAction = [this](const char *name, const QString &text, const QKeySequence &key,
                                    std::function<void()> run) {
@@ -365,11 +371,7 @@ TFormDoubleTable::TFormDoubleTable(const BillWindowSettings &settings, forms::Se
             connect(a, &QAction::triggered, this, [run] { run(); });
         return a;
     };
-    ActionNew = makeAction("ActionNew", QStringLiteral("新增"), QKeySequence(QStringLiteral("Ctrl+N")), [this, op] {
-        op->NewBill();
-        if (op->isEditing())
-            focusGoodsCell();
-    });
+    ActionNew = makeAction("ActionNew", QStringLiteral("新增"), QKeySequence(QStringLiteral("Ctrl+N")), [this] { newBill(); });
     ActionEdit = makeAction("ActionEdit", QStringLiteral("修改"), QKeySequence(QStringLiteral("Ctrl+E")), [this, op] {
         if (qryMaster.isEmpty()) {
             services::Dialog().ShowWarning(QStringLiteral("没有单据可以修改"));
@@ -390,7 +392,7 @@ TFormDoubleTable::TFormDoubleTable(const BillWindowSettings &settings, forms::Se
     ActionPrior = makeAction("ActionPrior", QStringLiteral("前单"), QKeySequence(QStringLiteral("F6")), [op] { op->PriorBill(); });
     ActionNext = makeAction("ActionNext", QStringLiteral("后单"), QKeySequence(QStringLiteral("F7")), [op] { op->NextBill(); });
     ActionLast = makeAction("ActionLast", QStringLiteral("最后单"), QKeySequence(QStringLiteral("F8")), [op] { op->LastBill(); });
-    ActionAccount = makeAction("ActionAccount", QStringLiteral("记帐"), QKeySequence(QStringLiteral("Ctrl+J")), [this, op] {
+    ActionAccount = makeAction("ActionAccount", QStringLiteral("记帐"), QKeySequence(QStringLiteral("Ctrl+J")), [this] {
         if (qryMaster.isEmpty()) {
             services::Dialog().ShowWarning(QStringLiteral("没有单据可以记帐"));
             return;
@@ -400,14 +402,14 @@ TFormDoubleTable::TFormDoubleTable(const BillWindowSettings &settings, forms::Se
             return;
         }
         commitGoodsEditor(wwDBGrid1);
-        op->TallyBill();
+        tallyBill();
     });
-    ActionAccountCANCEL = makeAction("ActionAccountCANCEL", QStringLiteral("取消记帐"), QKeySequence(QStringLiteral("Ctrl+Q")), [this, op] {
+    ActionAccountCANCEL = makeAction("ActionAccountCANCEL", QStringLiteral("取消记帐"), QKeySequence(QStringLiteral("Ctrl+Q")), [this] {
         if (qryMaster.isEmpty()) {
             services::Dialog().ShowWarning(QStringLiteral("没有单据可以取消记帐"));
             return;
         }
-        op->UntallyBill();
+        untallyBill();
     });
     ActionPrint = makeAction("ActionPrint", QStringLiteral("打印"), QKeySequence(QStringLiteral("Ctrl+P")), [this] { print(false); });
     // "关闭" has no handler of its own (the toolbar button closes the window); its shortcut is
@@ -445,10 +447,9 @@ TFormDoubleTable::TFormDoubleTable(const BillWindowSettings &settings, forms::Se
     toolSeparator();
     toolButton(QStringLiteral("ToolButtonClose"), closeAction);
 
-    connect(ButtonADD, &QPushButton::clicked, op, [this, op] {
+    connect(ButtonADD, &QPushButton::clicked, this, [this] {
         commitGoodsEditor(wwDBGrid1);
-        op->AddLine();
-        focusGoodsCell();
+        addLine();
     });
     connect(ButtonDEL, &QPushButton::clicked, op, [this, op] {
         commitGoodsEditor(wwDBGrid1);
@@ -478,6 +479,8 @@ TFormDoubleTable::TFormDoubleTable(const BillWindowSettings &settings, forms::Se
             m_env.defaultStoreFromGoods(qryDetail);
     });
     wwDBGrid1->setPickColumn(QStringLiteral("STORENAME"), [this] { pickStoreForLine(); });
+    if (settings.destination)
+        wwDBGrid1->setPickColumn(QStringLiteral("INSTORENAME"), [this] { pickDestinationForLine(); });
     // Keys reach this window's event filter first (the window filters the application's events).
     if (session)
         connect(session, &forms::Session::periodChanged, op, [op](const QString &period) { op->CURRYYYYMM = period; });
@@ -504,6 +507,29 @@ TFormDoubleTable::TFormDoubleTable(const BillWindowSettings &settings, forms::Se
     openBills();
 }
 
+void TFormDoubleTable::newBill()
+{
+    DBOperation1->NewBill();
+    if (DBOperation1->isEditing())
+        focusGoodsCell();
+}
+
+void TFormDoubleTable::tallyBill()
+{
+    DBOperation1->TallyBill();
+}
+
+void TFormDoubleTable::untallyBill()
+{
+    DBOperation1->UntallyBill();
+}
+
+void TFormDoubleTable::addLine()
+{
+    DBOperation1->AddLine();
+    focusGoodsCell();
+}
+
 void TFormDoubleTable::openBills(const QString &billId)
 {
     m_onlyBill = billId;
@@ -511,7 +537,9 @@ void TFormDoubleTable::openBills(const QString &billId)
     qryMaster.disableControls();
     qryMaster.close();
     qryDetail.close();
-    if (billId.isEmpty()) {
+    if (billId.isEmpty() && m_settings.allPeriods) {
+        qryMaster.setSql(QStringLiteral(" select * from ") + m_settings.header + QStringLiteral(" ORDER BY CODE"));
+    } else if (billId.isEmpty()) {
         qryMaster.setSql(QStringLiteral(" select * from ") + m_settings.header
                          + QStringLiteral(" where  YYYYMM = :YYYYMM ORDER BY CODE"));
         qryMaster.setParam(QStringLiteral("YYYYMM"), DBOperation1->CURRYYYYMM);
@@ -550,7 +578,10 @@ void TFormDoubleTable::headerStateChanged()
 void TFormDoubleTable::updateFooter()
 {
     wwDBGrid1->setFooterText(QStringLiteral("GOODSNAME"), QStringLiteral("      合     计"));
-    wwDBGrid1->setFooterSum(QStringLiteral("AMT"), QStringLiteral("#,##0.00"));
+    // A bill without an amount column (the stocktaking bill keeps its book quantity in PRICE)
+    // has no amount to sum or print.
+    if (wwDBGrid1->tableModel()->columnOf(QStringLiteral("AMT")) >= 0)
+        wwDBGrid1->setFooterSum(QStringLiteral("AMT"), QStringLiteral("#,##0.00"));
     wwDBGrid1->setFooterSum(QStringLiteral("QUANTITY"), QStringLiteral("#,##0.00"));
     if (qryMaster.isOpen())
         fcLabel4->setText(qryMaster.isEmpty() ? QString() : qryMaster.text(QStringLiteral("FLAGPOSTNAME")));
@@ -567,10 +598,18 @@ void TFormDoubleTable::pickStoreForLine()
 {
     if (!DBOperation1->isEditing())
         return;
-    if (m_settings.pickFromStock)
+    if (m_settings.storeFromStock)
         PickStockIntoLine(m_env.connection, DBOperation1->CURRYYYYMM, qryDetail, this);
     else
         PickStoreShelfIntoLine(m_env.connection, qryDetail, this);
+    wwDBGrid1->setFocus();
+}
+
+void TFormDoubleTable::pickDestinationForLine()
+{
+    if (!DBOperation1->isEditing() || !m_settings.destination)
+        return;
+    PickInStoreShelfIntoLine(m_env.connection, qryDetail, this);
     wwDBGrid1->setFocus();
 }
 
@@ -578,7 +617,7 @@ void TFormDoubleTable::findGoods()
 {
     if (!DBOperation1->isEditing())
         return;
-    if (m_settings.pickFromStock)
+    if (m_settings.findFromStock)
         PickStockIntoLine(m_env.connection, DBOperation1->CURRYYYYMM, qryDetail, this);
     else
         PickGoodsIntoLine(m_env.connection, DBOperation1->CURRYYYYMM, qryDetail, this);
@@ -665,6 +704,11 @@ bool TFormDoubleTable::eventFilter(QObject *watched, QEvent *event)
         if ((k->key() == Qt::Key_F4 || (k->key() == Qt::Key_Down && (k->modifiers() & Qt::AltModifier)))
             && (field == QLatin1String("STORENAME") || field == QLatin1String("HUOJIACODE"))) {
             pickStoreForLine();
+            return true;
+        }
+        if ((k->key() == Qt::Key_F4 || (k->key() == Qt::Key_Down && (k->modifiers() & Qt::AltModifier))) && m_settings.destination
+            && (field == QLatin1String("INSTORENAME") || field == QLatin1String("INHUOJIACODE"))) {
+            pickDestinationForLine();
             return true;
         }
         if (k->key() == Qt::Key_Tab && cur.isValid() && cur.row() == wwDBGrid1->model()->rowCount() - 1) {

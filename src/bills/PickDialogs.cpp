@@ -339,8 +339,8 @@ TDLGFormSTOREHUOJIA::TDLGFormSTOREHUOJIA(db::Connection *connection, QWidget *pa
 TStockPickDialog::TStockPickDialog(Mode mode, db::Connection *connection, const QString &period, QWidget *parent)
     : TPickDialog(connection, parent), m_mode(mode), m_period(period)
 {
-    static const char *const names[] = {"DLGFormSTORELEDGERHUOJIA", "DLGFormSTOREGOODS", "DLGFormGOODSDR"};
-    static const char *const captions[] = {"当前库存表(货架号)", "选择货品", "选择货品资料和仓库"};
+    static const char *const names[] = {"DLGFormSTORELEDGERHUOJIA", "DLGFormSTOREGOODS", "DLGFormGOODSDR", "DLGFormSTORELEDGER"};
+    static const char *const captions[] = {"当前库存表(货架号)", "选择货品", "选择货品资料和仓库", "生成盘点单"};
     setObjectName(QLatin1String(names[mode]));
     setWindowTitle(QString::fromUtf8(captions[mode]));
     m_names = NameMaps::read(connection, true);
@@ -357,7 +357,7 @@ TStockPickDialog::TStockPickDialog(Mode mode, db::Connection *connection, const 
     } catch (const std::exception &e) {
         services::TAccessDB().HandleError(e);
     }
-    if (mode != ShelfStock) {
+    if (!byShelf()) {
         m_costing = new QComboBox(this);
         m_costing->setObjectName(QStringLiteral("ComboBox2"));
         m_costing->addItems({QStringLiteral("0   全部核算方式"), QStringLiteral("1   移动加权法"), QStringLiteral("2   个别计价法"),
@@ -382,7 +382,7 @@ TStockPickDialog::TStockPickDialog(Mode mode, db::Connection *connection, const 
     connect(lcodeButton, &QToolButton::clicked, this, &TStockPickDialog::pickCategory);
 
     QList<QPair<QString, QString>> cols;
-    if (mode == ShelfStock)
+    if (byShelf())
         cols = {{"STORENAME", "仓库名称"}, {"HUOJIACODE", "货架号"}, {"GoodsCode", "货品编码"}, {"GOODSNAME", "货品名称"},
                 {"SPECNAME", "规格"}, {"UNIT", "单位"}, {"EQTY", "数量"}};
     else if (mode == GoodsStock)
@@ -392,7 +392,7 @@ TStockPickDialog::TStockPickDialog(Mode mode, db::Connection *connection, const 
                 {"INF_COSTINGTYPENAME", "成本价核算方式"}};
     m_grid = makeGrid(cols);
     m_grid->setObjectName(QStringLiteral("wwDBGrid1"));
-    if (mode == ShelfStock)
+    if (byShelf())
         m_grid->setFooterVisible(true);
 
     auto *filterButton = new QPushButton(QStringLiteral("过滤"), this);
@@ -422,21 +422,42 @@ TStockPickDialog::TStockPickDialog(Mode mode, db::Connection *connection, const 
     lay->addLayout(top);
     lay->addWidget(m_grid, 1);
     auto *buttons = new QHBoxLayout;
-    buttons->addWidget(filterButton);
-    buttons->addStretch();
-    if (mode != GoodsImport) {
+    if (mode == Stocktake) {
+        // Generating needs a preview first, and takes the values of the last one.
+        filterButton->setText(QStringLiteral("预览"));
+        filterButton->setObjectName(QStringLiteral("BitBtnPreview"));
+        disconnect(m_grid, &QAbstractItemView::doubleClicked, this, &QDialog::accept);
+        disconnect(m_grid, &QAbstractItemView::activated, this, &QDialog::accept);
+        m_generateButton = new QPushButton(QStringLiteral("生成"), this);
+        m_generateButton->setObjectName(QStringLiteral("BitBtnCreate"));
+        m_generateButton->setEnabled(false);
+        connect(filterButton, &QPushButton::clicked, m_generateButton, [this] { m_generateButton->setEnabled(true); });
+        connect(m_generateButton, &QPushButton::clicked, this, [this] { generate(); });
+        cancelButton->setText(QStringLiteral("关闭"));
+        cancelButton->setObjectName(QStringLiteral("BitBtnClose"));
+        buttons->addWidget(filterButton);
+        buttons->addWidget(m_generateButton);
+        buttons->addStretch();
+    } else {
+        buttons->addWidget(filterButton);
+        buttons->addStretch();
+    }
+    if (mode == GoodsStock || mode == ShelfStock) {
         auto *add = new QPushButton(mode == ShelfStock ? QStringLiteral("填加到单据") : QStringLiteral("添加到单据"), this);
         add->setObjectName(QStringLiteral("BitBtnAdd"));
         connect(add, &QPushButton::clicked, this, &TStockPickDialog::addToBill);
         buttons->addWidget(add);
         buttons->addWidget(okButton(this));
-    } else {
+    } else if (mode == GoodsImport) {
         buttons->addWidget(okButton(this, QStringLiteral("全部添加到单据")));
     }
     buttons->addWidget(cancelButton);
     lay->addLayout(buttons);
-    resize(mode == ShelfStock ? 820 : 720, 480);
-    runFilter();
+    resize(byShelf() ? 820 : 720, 480);
+    if (mode == Stocktake)
+        setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    else
+        runFilter();
 }
 
 void TStockPickDialog::setCategory(const QString &lcode, const QString &name)
@@ -470,7 +491,7 @@ void TStockPickDialog::runFilter()
     lastStore = m_storeList->currentText().left(4).trimmed();
     lastCosting = m_costing ? m_costing->currentText().left(1).toInt() : 0;
 
-    static const char *const procs[] = {"STORELEDGERHUOJIA", "STORELEDGER_GOODS", "GETGOODSSQL"};
+    static const char *const procs[] = {"STORELEDGERHUOJIA", "STORELEDGER_GOODS", "GETGOODSSQL", "STORELEDGERHUOJIA"};
     QStringList columns;
     QList<QVariantList> rows;
     try {
@@ -482,7 +503,7 @@ void TStockPickDialog::runFilter()
         p.setParam(QStringLiteral("@LCODE"), lastCategory);
         p.setParam(QStringLiteral("@GOODSCODE"), lastCode);
         p.setParam(QStringLiteral("@GOODSNAME"), lastName);
-        if (m_mode != ShelfStock)
+        if (!byShelf())
             p.setParam(QStringLiteral("@INF_COSTINGTYPEID"), lastCosting);
         p.open();
         DataSet *r = p.result();
@@ -521,7 +542,7 @@ void TStockPickDialog::runFilter()
     m_list.loadRows(columns, rows);
     if (m_list.hasField(QStringLiteral("EQTY")))
         m_list.fieldByName(QStringLiteral("EQTY")).displayFormat = QStringLiteral("0.####");
-    if (m_mode == ShelfStock) {
+    if (byShelf()) {
         double sum = 0;
         const int fq = m_list.fieldIndex(QStringLiteral("EQTY"));
         for (int i = 0; i < m_list.recordCount(); ++i)

@@ -121,12 +121,13 @@ private:
     NameMaps m_names;
 };
 
-// The three dialogs over current stock or the goods list: a store list, optional costing
-// method list, the category, code and name filters, and a grid filled by a procedure.
+// The dialogs over current stock or the goods list: a store list, optional costing method
+// list, the category, code and name filters, and a grid filled by a procedure. The stocktake
+// generator is the shelf-stock list with "预览", "生成" and "关闭" instead of the pick buttons.
 class TStockPickDialog : public TPickDialog {
     Q_OBJECT
 public:
-    enum Mode { ShelfStock, GoodsStock, GoodsImport };
+    enum Mode { ShelfStock, GoodsStock, GoodsImport, Stocktake };
     TStockPickDialog(Mode mode, db::Connection *connection, const QString &period, QWidget *parent = nullptr);
     Mode mode() const { return m_mode; }
 
@@ -148,7 +149,13 @@ public:
     QString lastStore, lastCategory, lastCode, lastName;
     int lastCosting = 0;
 
+protected:
+    // "生成" of the stocktake generator.
+    virtual void generate() {}
+    QPushButton *m_generateButton = nullptr;
+
 private:
+    bool byShelf() const { return m_mode == ShelfStock || m_mode == Stocktake; }
     void pickCategory();
     Mode m_mode;
     QString m_period;

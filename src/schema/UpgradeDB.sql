@@ -3,6 +3,8 @@
 -- every statement may run again without harm.
 ----------ENDFLAG
 -- The rights of the windows, buttons and menu items added since.
+INSERT INTO FunctionM (Function_Id, Parent_Function_Id, Program_Name, Function_Desc, Control_Owner, Control_Name, Control_Desc, Control_Type) SELECT '00000901', '00000004', 'QLT6400', '仓库盘点单-生成盘点单', 'FormCKPDBILL', 'ButtonCREAT', '仓库盘点单-生成盘点单', 'E' WHERE NOT EXISTS (SELECT 1 FROM FunctionM WHERE Function_Id = '00000901');
+INSERT INTO FunctionM (Function_Id, Parent_Function_Id, Program_Name, Function_Desc, Control_Owner, Control_Name, Control_Desc, Control_Type) SELECT '00000902', '00000015', 'QLT6400', '库存初始化-从货品资料导入单据', 'FormCSHBILL', 'ButtonFIND', '库存初始化-从货品资料导入单据', 'E' WHERE NOT EXISTS (SELECT 1 FROM FunctionM WHERE Function_Id = '00000902');
 INSERT INTO FunctionM (Function_Id, Parent_Function_Id, Program_Name, Function_Desc, Control_Owner, Control_Name, Control_Desc, Control_Type) SELECT '00000058', '', 'QLT6400', '入库开单汇总表', 'FrmMain', 'N5', '统计报表查询-入库开单汇总表', 'H' WHERE NOT EXISTS (SELECT 1 FROM FunctionM WHERE Function_Id = '00000058');
 INSERT INTO FunctionM (Function_Id, Parent_Function_Id, Program_Name, Function_Desc, Control_Owner, Control_Name, Control_Desc, Control_Type) SELECT '00000059', '', 'QLT6400', '入库开单类别汇总表', 'FrmMain', 'N68', '统计报表查询-入库开单类别汇总表', 'H' WHERE NOT EXISTS (SELECT 1 FROM FunctionM WHERE Function_Id = '00000059');
 INSERT INTO FunctionM (Function_Id, Parent_Function_Id, Program_Name, Function_Desc, Control_Owner, Control_Name, Control_Desc, Control_Type) SELECT '00000060', '', 'QLT6400', '入库开单明细表', 'FrmMain', 'N77', '统计报表查询-入库开单明细表', 'H' WHERE NOT EXISTS (SELECT 1 FROM FunctionM WHERE Function_Id = '00000060');
