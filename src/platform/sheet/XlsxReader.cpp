@@ -1,11 +1,11 @@
 #include "Workbook.h"
 #include <QDate>
+#include <QFile>
 #include <QHash>
 #include <QTime>
 #include <QXmlStreamReader>
 #include <cmath>
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
+#include <minizip/unzip.h>
 
 namespace sd::sheet::detail {
 
@@ -14,28 +14,45 @@ namespace {
 // How a number cell is shown: as a number, or as a date, a time or both.
 enum class NumberLook { Plain, Date, Time, DateTime };
 
+// The zip package of a workbook, read with minizip: the same zip code the .xlsx export loads,
+// so the process holds one copy of it (QuaZip exports the same function names, and a second copy
+// would take over the export's calls).
 class Package {
 public:
-    explicit Package(const QString &path) : m_zip(path) {}
-    bool open() { return m_zip.open(QuaZip::mdUnzip); }
-    bool has(const QString &name) { return m_zip.setCurrentFile(name, QuaZip::csInsensitive); }
+    explicit Package(const QString &path) : m_path(QFile::encodeName(path)) {}
+    ~Package()
+    {
+        if (m_zip)
+            unzClose(m_zip);
+    }
+    Package(const Package &) = delete;
+    Package &operator=(const Package &) = delete;
+    bool open()
+    {
+        m_zip = unzOpen64(m_path.constData());
+        return m_zip != nullptr;
+    }
+    bool has(const QString &name) { return unzLocateFile(m_zip, name.toUtf8().constData(), 2) == UNZ_OK; }
     // The part's bytes; throws when it is missing or cannot be unpacked.
     QByteArray part(const QString &name, const QString &path)
     {
-        if (!has(name))
+        if (!has(name) || unzOpenCurrentFile(m_zip) != UNZ_OK)
             throw SheetError(SheetErrorKind::Damaged, damagedMessage(path));
-        QuaZipFile file(&m_zip);
-        if (!file.open(QIODevice::ReadOnly))
-            throw SheetError(SheetErrorKind::Damaged, damagedMessage(path));
-        QByteArray data = file.readAll();
-        file.close();
-        if (file.getZipError() != UNZ_OK)
+        QByteArray data;
+        char buffer[65536];
+        int n = 0;
+        while ((n = unzReadCurrentFile(m_zip, buffer, sizeof buffer)) > 0)
+            data.append(buffer, n);
+        // A short or damaged part reports an error here, or a wrong check sum on closing.
+        const int closed = unzCloseCurrentFile(m_zip);
+        if (n < 0 || closed != UNZ_OK)
             throw SheetError(SheetErrorKind::Damaged, damagedMessage(path));
         return data;
     }
 
 private:
-    QuaZip m_zip;
+    QByteArray m_path;
+    unzFile m_zip = nullptr;
 };
 
 // The text of the element the reader stands on, its runs joined and phonetic hints left out.
