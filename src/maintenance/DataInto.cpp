@@ -317,7 +317,7 @@ TformDatainto::TformDatainto(forms::Session *ctx, QWidget *parent) : forms::TFor
     });
     m_back->setToolTip(QStringLiteral("上一步 (Alt+B)"));
     m_next->setToolTip(QStringLiteral("下一步 (Alt+N)"));
-    updateButtons();
+    // "上一步" is enabled by the pages once the rights have been applied (formShow).
 }
 
 TformDatainto::~TformDatainto()
@@ -363,7 +363,7 @@ void TformDatainto::updateButtons()
 {
     const int p = page();
     // A button the operator's rights hide stays hidden; the pages only enable and disable.
-    m_back->setEnabled(p > 0);
+    m_back->setEnabled(p > 0 && !m_backDenied);
     m_next->setText(p == 2 ? QStringLiteral("确定") : QStringLiteral("下一步"));
     m_next->setToolTip(p == 2 ? QStringLiteral("检查并导入 (Alt+N)") : QStringLiteral("下一步 (Alt+N)"));
 }
@@ -971,6 +971,13 @@ void TformDatainto::dropTemporaryTables()
     }
     m_pairTable = false;
     m_stagingTable = false;
+}
+
+void TformDatainto::formShow()
+{
+    // The rights were applied just before: a button they disabled stays so on every page.
+    m_backDenied = !m_back->isEnabled();
+    updateButtons();
 }
 
 void TformDatainto::closeEvent(QCloseEvent *event)

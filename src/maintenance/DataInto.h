@@ -96,6 +96,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void formShow() override;
 
 private:
     const ImportTarget &target() const;
@@ -143,6 +144,7 @@ private:
     int m_targetIndex = 0;
     bool m_pairTable = false;
     bool m_stagingTable = false;
+    bool m_backDenied = false; // the operator's rights disable "上一步"
 };
 
 } // namespace sd::maintenance
