@@ -3,7 +3,7 @@
 #include "db/DataSet.h"
 #include "db/Gbk.h"
 #include "forms/ExportGrid.h"
-#include "forms/Keys.h"
+#include "schema/procedures/Common.h"
 #include "forms/PrintingWindows.h"
 #include "forms/WaitBox.h"
 #include "report/Report.h"
@@ -39,9 +39,9 @@ using services::Dialog;
 
 namespace {
 
-// Rows sent to the staging table per statement: few round trips, well under the engines' limits
-// on bound values.
-constexpr int kBatchRows = 100;
+// Rows sent to the staging table per statement: fewer round trips than one row at a time, while
+// binding stays cheap (binding by name grows faster than the number of values).
+constexpr int kBatchRows = 10;
 
 const QString kTemPairs = QStringLiteral("TemTable");
 const QString kTemRows = QStringLiteral("TemTable1");
@@ -370,6 +370,11 @@ void TformDatainto::updateButtons()
 
 void TformDatainto::showProgress(const QString &what, int done, int total)
 {
+    // Repainting the window costs more than a batch of rows: a few times a second is enough.
+    if (m_progress->isVisible() && m_progressText->text() == what && done < total && m_progressClock.isValid()
+        && m_progressClock.elapsed() < 150)
+        return;
+    m_progressClock.start();
     m_progressText->setText(what);
     m_progressText->show();
     m_progress->setMaximum(std::max(total, 1));
@@ -635,28 +640,42 @@ void TformDatainto::stageRows()
     try {
         c->execute(ddl);
         m_stagingTable = true;
-        // The keys in one transaction: one commit instead of one per row.
-        const bool own = c->beginTrans();
-        try {
-            for (int r = 0; r < total; ++r) {
-                QVariantList row;
-                row << forms::NextKey(c, t.table.toUpper()) << r + 1;
-                const QStringList &src = m_sheet.rows.at(r);
-                for (const auto &p : pairs)
-                    row << (p.second < src.size() ? QVariant(src.at(p.second)) : QVariant(QString()));
-                rows << row;
-                if (r % 200 == 0 || r + 1 == total)
-                    showProgress(QStringLiteral("正在读入记录..."), r + 1, total);
+        // One block of keys from the table's key counter (the counter GETKEYVALUE counts, in
+        // its eight-digit form): one statement instead of one procedure call per row, and no
+        // row left with the fallback key when the counter cannot be read.
+        qint64 first = 0;
+        if (total > 0) {
+            const bool own = c->beginTrans();
+            try {
+                first = schema::proc::bumpCounter(*c, t.table.toUpper(), total) - total + 1;
+                if (own)
+                    c->commit();
+            } catch (...) {
+                if (own)
+                    c->rollback();
+                throw;
             }
-            if (own)
-                c->commit();
-        } catch (...) {
-            if (own)
-                c->rollback();
-            throw;
+        }
+        for (int r = 0; r < total; ++r) {
+            QVariantList row;
+            row << QStringLiteral("%1").arg(first + r, 8, 10, QLatin1Char('0')) << r + 1;
+            const QStringList &src = m_sheet.rows.at(r);
+            for (const auto &p : pairs)
+                row << (p.second < src.size() ? QVariant(src.at(p.second)) : QVariant(QString()));
+            rows << row;
+            if (r % 2000 == 0 || r + 1 == total)
+                showProgress(QStringLiteral("正在读入记录..."), r + 1, total);
         }
     } catch (const std::exception &e) {
+        // Nothing staged: back to the pairs, which stay as they were.
         hideProgress();
+        try {
+            c->execute(QStringLiteral("DROP TABLE IF EXISTS ") + kTemRows);
+        } catch (...) {
+        }
+        m_stagingTable = false;
+        m_pages->setCurrentIndex(1);
+        updateButtons();
         Dialog().ShowError(QString::fromUtf8(e.what()));
         return;
     }

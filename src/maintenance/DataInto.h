@@ -1,6 +1,7 @@
 #pragma once
 #include "forms/FormRoot.h"
 #include "sheet/Workbook.h"
+#include <QElapsedTimer>
 #include <QList>
 #include <QStringList>
 
@@ -144,6 +145,7 @@ private:
     int m_targetIndex = 0;
     bool m_pairTable = false;
     bool m_stagingTable = false;
+    QElapsedTimer m_progressClock;
     bool m_backDenied = false; // the operator's rights disable "上一步"
 };
 
