@@ -132,15 +132,22 @@ int main(int argc, char **argv)
                                                 {{QStringLiteral("货品规格")}, {QStringLiteral("规格")}},
                                                 {{QStringLiteral("计量单位")}, {QStringLiteral("单位")}},
                                                 {{QStringLiteral("成本核算方法")}, {QStringLiteral("核算方法")}}};
-                for (const auto &p : pairs)
+                int made = 0;
+                for (const auto &p : pairs) {
                     if (cols.contains(p[1].first()))
                         w.pair(p[0].first(), p[1].first());
-                shot("page2.png");
+                    if (++made == 3)
+                        shot("page2.png");
+                }
                 const double stage = bench::timeMs([&] { w.next(); });
                 w.rows()->moveTo(2);
                 shot("page3.png");
                 const double check = bench::timeMs([&] { w.next(); });
                 shot("page3-done.png");
+                if (!shots.isEmpty() && rep == 0) {
+                    w.next(); // again: every code is now in the table
+                    shot("page3-problems.png");
+                }
                 readMs.push_back(read);
                 stageMs.push_back(stage);
                 checkMs.push_back(check);
