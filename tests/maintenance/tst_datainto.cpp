@@ -7,6 +7,7 @@
 #include "support/ScriptedDialogs.h"
 #include <QComboBox>
 #include <QFile>
+#include <QStringEncoder>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QListWidget>
@@ -106,6 +107,7 @@ private slots:
     void initTestCase() { sd::schema::registerProcedures(); }
     void importsTheCommittedWorkbooks();
     void importsValuesAsTheyStand();
+    void employeesWithDatesAndTheExport();
     void workbooksThatCannotBeReadStayOnTheFirstPage();
     void requiredFieldsAndPairs();
     void problemsBlockTheWholeImport();
@@ -187,6 +189,47 @@ void TestDataInto::importsValuesAsTheyStand()
     QCOMPARE(q.value(0).toString(), QStringLiteral("圆铁钉"));
     QVERIFY(q.value(1).isNull());
     QVERIFY(q.value(2).isNull());
+}
+
+// Dates of the sheet become dates of the table; "保存为EXCEL" writes the reviewed rows.
+void TestDataInto::employeesWithDatesAndTheExport()
+{
+    QFETCH_GLOBAL(QString, engine);
+    Account a(engine);
+    Wizard z(a);
+    z.open(QStringLiteral("员工"), fixture("goods.xls"));
+    QVERIFY(z.w->pair(QStringLiteral("编码"), QStringLiteral("货品编码")));
+    QVERIFY(z.w->pair(QStringLiteral("名称"), QStringLiteral("货品类别")));
+    QVERIFY(z.w->pair(QStringLiteral("入职日期"), QStringLiteral("入库日期")));
+    QVERIFY(z.w->pair(QStringLiteral("备注"), QStringLiteral("货品名称")));
+    z.w->next();
+    QCOMPARE(z.w->page(), 2);
+
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("rows.xls"));
+    z.files.answers << out;
+    z.w->saveAsExcel();
+    QCOMPARE(z.files.proposed.last(), sd::forms::proposedExportName(QStringLiteral("导入资料")));
+    QFile f(out);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray sylk = f.readAll();
+    QVERIFY(sylk.startsWith("ID;"));
+    QStringEncoder gbk("GBK");
+    const QByteArray title = gbk.encode(QStringLiteral("入职日期"));
+    QVERIFY(sylk.contains(title));
+
+    z.boxes.expect(QStringLiteral("成功添加4条记录！"));
+    z.w->next();
+    QSqlQuery q = a.db().exec(QStringLiteral("select CODE, joIndate, REMARK, EMPID from EMPLOY order by CODE"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(1).toDate(), QDate(2024, 3, 5));
+    QCOMPARE(q.value(2).toString(), QStringLiteral("螺丝刀（十字）"));
+    QVERIFY(!q.value(3).toString().isEmpty());
+    QVERIFY(q.next());
+    QCOMPARE(q.value(1).toDate(), QDate(2023, 12, 31));
+    QVERIFY(q.next() && q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("0004"));
+    QVERIFY(q.value(1).isNull());
 }
 
 void TestDataInto::workbooksThatCannotBeReadStayOnTheFirstPage()
