@@ -2,6 +2,7 @@
 #include "db/DataSet.h"
 #include "forms/ExportGrid.h"
 #include "maintenance/DataInto.h"
+#include "report/Report.h"
 #include "schema/AccountFixture.h"
 #include "schema/procedures/Procedures.h"
 #include "support/ScriptedDialogs.h"
@@ -217,6 +218,17 @@ void TestDataInto::employeesWithDatesAndTheExport()
     QStringEncoder gbk("GBK");
     const QByteArray title = gbk.encode(QStringLiteral("入职日期"));
     QVERIFY(sylk.contains(title));
+
+    // "打印" lays the reviewed rows out under their captions.
+    QStringList printed;
+    sd::report::hooks().preview = [&](const sd::report::Document &doc, QWidget *) {
+        for (const sd::report::Page &p : doc.pages)
+            printed << p.texts();
+    };
+    z.w->printRows();
+    sd::report::resetHooks();
+    QVERIFY(printed.contains(QStringLiteral("入职日期")));
+    QVERIFY(printed.contains(QStringLiteral("螺丝刀（十字）")));
 
     z.boxes.expect(QStringLiteral("成功添加4条记录！"));
     z.w->next();
