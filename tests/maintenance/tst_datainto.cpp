@@ -257,6 +257,8 @@ void TestDataInto::workbooksThatCannotBeReadStayOnTheFirstPage()
         {fixture("notabook.xls"), QStringLiteral("文件“notabook.xls”已损坏或不是EXCEL工作簿，不能读取！")},
         {fixture("password.xls"),
          QStringLiteral("EXCEL表“password.xls”设有打开密码，不能读取！\n请在电子表格程序中取消密码并保存后再导入。")},
+        {fixture("password.xlsx"),
+         QStringLiteral("EXCEL表“password.xlsx”设有打开密码，不能读取！\n请在电子表格程序中取消密码并保存后再导入。")},
         {fixture("othersheet.xlsx"),
          QStringLiteral("EXCEL表中没有名为sheet1的工作表！\n请把要导入的数据放在名为sheet1的工作表中，第一行为列名。")},
     };

@@ -63,6 +63,7 @@ void TestSheet::refusesWhatItCannotRead_data()
     QTest::newRow("xls cut in half") << fixture("damaged.xls") << int(SheetErrorKind::Damaged) << QStringLiteral("已损坏");
     QTest::newRow("text named .xls") << fixture("notabook.xls") << int(SheetErrorKind::Damaged) << QStringLiteral("不是EXCEL工作簿");
     QTest::newRow("xls with a password") << fixture("password.xls") << int(SheetErrorKind::Password) << QStringLiteral("密码");
+    QTest::newRow("xlsx with a password") << fixture("password.xlsx") << int(SheetErrorKind::Password) << QStringLiteral("密码");
     QTest::newRow("xlsx without sheet1") << fixture("othersheet.xlsx") << int(SheetErrorKind::NoSheet) << QStringLiteral("sheet1");
     QTest::newRow("xls without sheet1") << fixture("othersheet.xls") << int(SheetErrorKind::NoSheet) << QStringLiteral("sheet1");
     QTest::newRow("missing file") << fixture("nothere.xls") << int(SheetErrorKind::NotFound) << QStringLiteral("找不到");
