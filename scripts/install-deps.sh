@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages StockDesk needs to build, run and test (LibreOffice reads back the
 # grid exports in a test, as a Chinese spreadsheet user would; Qt's Chinese translation makes its own
-# file dialogs and edit menus speak Chinese; libxlsxwriter writes the .xlsx export). Skips apt when all
-# are present.
+# file dialogs and edit menus speak Chinese; libxlsxwriter writes the .xlsx export; FreeXL and minizip read
+# the .xls and .xlsx workbooks of the base-data import). Skips apt when all are present.
 set -euo pipefail
 PKGS=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev
       libpq-dev postgresql nettle-dev xvfb xauth xdotool imagemagick poppler-utils fonts-noto-cjk
-      libreoffice-calc-nogui locales qt6-translations-l10n libxlsxwriter-dev)
+      libreoffice-calc-nogui locales qt6-translations-l10n libxlsxwriter-dev
+      libfreexl-dev libminizip-dev)
 missing=()
 # cpack reads the Debian package's library dependencies with dpkg-shlibdeps.
 PKGS+=(dpkg-dev)

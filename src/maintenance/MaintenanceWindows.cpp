@@ -1,4 +1,5 @@
 #include "MaintenanceWindows.h"
+#include "DataInto.h"
 #include "db/Connection.h"
 #include "schema/Maintenance.h"
 #include "services/DialogService.h"
@@ -219,6 +220,8 @@ void registerMaintenance(forms::WindowRegistry &registry, forms::Session *ctx)
     registry.addCommand(QStringLiteral("N19"), [ctx](QWidget *main) { rebuildCommand(ctx, main); });
     registry.addWindow(QStringLiteral("FormUpgradeDB"), forms::WindowKind::MdiChild,
                        [ctx](QWidget *) { return new TFormUpgradeDB(ctx); });
+    registry.addWindow(QStringLiteral("formDatainto"), forms::WindowKind::MdiChild,
+                       [ctx](QWidget *) { return new TformDatainto(ctx); });
 }
 
 } // namespace sd::maintenance

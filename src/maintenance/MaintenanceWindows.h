@@ -8,7 +8,7 @@ class QPushButton;
 namespace sd::maintenance {
 
 // Registers the maintenance commands of the main menu: "N37" data backup, "N70" data restore,
-// "N19" system data rebuild, and the upgrade window "FormUpgradeDB".
+// "N19" system data rebuild, the upgrade window "FormUpgradeDB" and the import wizard "formDatainto".
 void registerMaintenance(forms::WindowRegistry &registry, forms::Session *ctx);
 
 // The commands themselves, for the menu and for tests; mainWindow is closed after a restore.

@@ -327,9 +327,15 @@ private slots:
         w->item("N7")->trigger();
         QCOMPARE(subWindows(*w), 3);
 
-        // A function whose window is not in the program yet says so.
-        boxes.expect(notAvailableText());
+        // The base-data import opens as a child of the main window (administrator).
         w->item("N12")->trigger();
+        QVERIFY(w->findWindow("formDatainto"));
+        QCOMPARE(subWindows(*w), 4);
+
+        // A function whose window is not in the program says so.
+        m_registry = WindowRegistry();
+        boxes.expect(notAvailableText());
+        w->item("N30")->trigger();
         QVERIFY(boxes.allShown());
     }
 
