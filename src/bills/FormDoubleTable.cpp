@@ -2,6 +2,7 @@
 #include "GoodsColumn.h"
 #include "PickDialogs.h"
 #include "db/DbError.h"
+#include "forms/ExportGrid.h"
 #include "report/Report.h"
 #include "report/ReportPaths.h"
 #include "services/Global.h"
@@ -418,7 +419,7 @@ TFormDoubleTable::TFormDoubleTable(const BillWindowSettings &settings, forms::Se
     auto *printStyle = makeAction("ActionPrintStyle", QStringLiteral("打印格式"), QKeySequence(), [this] { print(true); });
     auto *searchAction = makeAction("ActionSearch", QStringLiteral("查找"), QKeySequence(), [this] { search(); });
     searchAction->setToolTip(QStringLiteral("单据查找"));
-    auto *exportAction = makeAction("ActionDataTo", QStringLiteral("导出"), QKeySequence(), {});
+    auto *exportAction = makeAction("ActionDataTo", QStringLiteral("导出"), QKeySequence(), [this] { exportLines(); });
     auto *closeAction = makeAction("ActionCloseWindow", QStringLiteral("关闭"), QKeySequence(), [this] {
         if (auto *w = parentWidget(); w && w->inherits("QMdiSubWindow"))
             w->close();
@@ -441,7 +442,7 @@ TFormDoubleTable::TFormDoubleTable(const BillWindowSettings &settings, forms::Se
     toolButton(QStringLiteral("ToolButton2"), ActionAccountCANCEL);
     toolSeparator();
     toolButton(QStringLiteral("ToolButtonPRINT"), ActionPrint);
-    toolButton(QStringLiteral("ToolButtonDataTo"), exportAction)->setVisible(false);
+    toolButton(QStringLiteral("ToolButtonDataTo"), exportAction);
     toolButton(QStringLiteral("ToolButtonPrintStyle"), printStyle);
     toolButton(QStringLiteral("ToolButtonSearch"), searchAction);
     toolSeparator();
@@ -737,6 +738,22 @@ void TFormDoubleTable::search()
     db.Open(&qryDetail);
     DBOperation1->UpdateControlStates();
     updateFooter();
+}
+
+// Writes the lines of the bill on screen, with the columns the grid shows, to a spreadsheet
+// file named after the bill (its number, or the kind when it has none yet).
+void TFormDoubleTable::exportLines()
+{
+    if (qryMaster.isEmpty() || qryDetail.isEmpty()) {
+        services::Dialog().ShowWarning(QStringLiteral("没有单据明细可以导出"));
+        return;
+    }
+    commitGoodsEditor(wwDBGrid1);
+    QList<forms::ExportColumn> columns;
+    for (const auto &c : settings().columns)
+        columns << forms::ExportColumn{c.field, c.caption};
+    const QString number = qryMaster.text(QStringLiteral("CODE")).trimmed();
+    forms::ExportGrid(this, &qryDetail, columns, settings().caption + number);
 }
 
 void TFormDoubleTable::print(bool design)

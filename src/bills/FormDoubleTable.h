@@ -148,6 +148,7 @@ public:
     virtual void addLine();
     virtual void search();
     void print(bool design = false);
+    void exportLines();
     void updateFooter();
     void scanBarcode(const QString &code);
     // Picks for the lines.

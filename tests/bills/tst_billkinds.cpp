@@ -482,6 +482,17 @@ private slots:
         QCOMPARE(lines->value(field), value);
         // The stocktaking bill has no amount: its PRICE is the book quantity.
         QCOMPARE(w->wwDBGrid1->footerText("AMT").isEmpty(), code == "PD");
+
+        // 导出 writes the lines with the grid's captions, under the bill's kind and number.
+        sdtest::ScriptedFileDialogs files;
+        const QString html = dir.filePath("bill.html");
+        files.answers << html;
+        action(w.get(), "ActionDataTo")->trigger();
+        QFile out(html);
+        QVERIFY(out.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(out.readAll());
+        QVERIFY2(text.contains(QStringLiteral("螺丝")) && text.contains(w->settings().columns.first().caption), qPrintable(text));
+        QVERIFY(files.proposed.value(0).startsWith(w->settings().caption + w->qryMaster.text("CODE").trimmed()));
         QVERIFY(boxes.allShown());
     }
 
