@@ -9,6 +9,8 @@
 #include "services/AppInfo.h"
 #include "stock/StockWindows.h"
 #include "services/Global.h"
+#include <QApplication>
+#include <QFont>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -39,6 +41,15 @@ bool LoadQtTranslation()
     QCoreApplication::installTranslator(translator);
     qt = translator;
     return true;
+}
+
+void ApplyProgramLook()
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("SimSun"), QStringLiteral("Noto Serif CJK SC")});
+    font.setPointSize(9);
+    QApplication::setFont(font);
+    LoadQtTranslation();
 }
 
 void RoutePlatformMessages()

@@ -23,6 +23,11 @@ void SetStockAlarmFactory(StockAlarmFactory factory);
 // the other dialogs of Qt speak Chinese. Call before the first window; returns whether it loaded.
 bool LoadQtTranslation();
 
+// The program's look before the first window: its 9-point face, named explicitly so Chinese text
+// never falls back to a Japanese variant of the CJK font, and Qt's own dialogs and menus ("另存为",
+// the edit menu's 撤销/复制/粘贴) in Chinese.
+void ApplyProgramLook();
+
 // Points the message boxes of the platform (the report engine's errors and questions, the
 // data-aware controls' errors and notices) at the program's dialog service: the application
 // title as caption and Chinese buttons, as every other box of the program.

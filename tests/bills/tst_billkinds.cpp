@@ -11,6 +11,7 @@
 #include "mainwindow/FrmMain.h"
 #include "mainwindow/MainWindowSetup.h"
 #include "period/PeriodWindows.h"
+#include "BillTestAccount.h"
 #include "schema/AccountFixture.h"
 #include "schema/BillKinds.h"
 #include "report/Render.h"
@@ -100,26 +101,11 @@ class TstBillKinds : public QObject {
         o.started = started;
         o.period = period;
         m_acc = std::make_unique<sdtest::Account>(engine, o);
-        m_acc->addStore("01", "主仓库");
+        sdtest::addMainStoreAndGoods(*m_acc);
         m_acc->addStore("02", "分仓库");
-        m_acc->addShelf("H1", "A-01");
         m_acc->addShelf("H2", "B-01");
-        db().execute("INSERT INTO STOREHUOJIA (STOREID, HUOJIAID) VALUES ('01', 'H1')");
         db().execute("INSERT INTO STOREHUOJIA (STOREID, HUOJIAID) VALUES ('02', 'H2')");
-        m_acc->addGoods("G1", "螺丝", QString(), 1, 0, 0, "1001");
-        m_acc->addGoods("G2", "螺母", QString(), 1, 0, 0, "1002");
-        db().execute("UPDATE GOODS SET STOREID = '01'");
-        m_dm = std::make_unique<app::TDmData>();
-        m_dm->VeltroADOSecurity1.LinkStr = m_acc->connectionString();
-        m_dm->OpenDatabase();
-        forms::Session &s = m_dm->session;
-        s.connection = &m_dm->cntRemote;
-        s.lookups = m_dm.get();
-        s.userId = QStringLiteral("0001");
-        s.userName = QStringLiteral("张三");
-        s.loginDate = QDate(2024, 1, 15);
-        s.setCurrentPeriod(period);
-        s.companyName = QStringLiteral("测试公司");
+        m_dm = sdtest::loggedInDataModule(*m_acc, period);
     }
     std::unique_ptr<bills::TFormDoubleTable> window(const QString &name)
     {

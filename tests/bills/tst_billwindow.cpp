@@ -5,6 +5,7 @@
 #include "forms/WindowRegistry.h"
 #include "bills/GoodsColumn.h"
 #include "bills/PickDialogs.h"
+#include "BillTestAccount.h"
 #include "schema/AccountFixture.h"
 #include "report/Report.h"
 #include "report/Render.h"
@@ -77,23 +78,10 @@ private slots:
     {
         QFETCH_GLOBAL(QString, engine);
         m_acc = std::make_unique<sdtest::Account>(engine);
-        m_acc->addStore("01", "主仓库");
-        m_acc->addShelf("H1", "A-01");
-        db().execute("INSERT INTO STOREHUOJIA (STOREID, HUOJIAID) VALUES ('01', 'H1')");
-        m_acc->addGoods("G1", "螺丝", QString(), 1, 0, 0, "1001");
-        m_acc->addGoods("G2", "螺母", QString(), 1, 0, 0, "1002");
-        db().execute("UPDATE GOODS SET STOREID = '01'");
+        sdtest::addMainStoreAndGoods(*m_acc);
         // The data module of the program, connected as after a login.
-        m_dm = std::make_unique<app::TDmData>();
-        m_dm->VeltroADOSecurity1.LinkStr = m_acc->connectionString();
-        m_dm->OpenDatabase();
+        m_dm = sdtest::loggedInDataModule(*m_acc, QStringLiteral("202401"));
         forms::Session &s = m_dm->session;
-        s.connection = &m_dm->cntRemote;
-        s.lookups = m_dm.get();
-        s.userName = QStringLiteral("张三");
-        s.loginDate = QDate(2024, 1, 15);
-        s.setCurrentPeriod(QStringLiteral("202401"));
-        s.companyName = QStringLiteral("测试公司");
         s.addressPhone = QStringLiteral("上海 021-1234");
     }
     void cleanup()

@@ -318,11 +318,7 @@ int main(int argc, char *argv[])
     });
 
     sd::app::TStockDeskApplication app(argc, argv);
-    QFont font;
-    font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("SimSun"), QStringLiteral("Noto Serif CJK SC")});
-    font.setPointSize(9);
-    QApplication::setFont(font);
-    sd::app::LoadQtTranslation();
+    sd::app::ApplyProgramLook();
 
     const QString programDir = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     g_out = QDir(QString::fromLocal8Bit(argv[2])).absolutePath();
