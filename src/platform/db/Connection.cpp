@@ -280,6 +280,16 @@ bool Connection::beginTrans()
     return true;
 }
 
+bool Connection::beginRead()
+{
+    if (m_inTransaction || !isOpen())
+        return false;
+    exec(m_driver->beginReadStatement());
+    m_inTransaction = true;
+    m_savepointCounter = 0;
+    return true;
+}
+
 bool Connection::commit()
 {
     if (!m_inTransaction)

@@ -60,6 +60,10 @@ public:
     // Transactions.
     bool inTransaction() const { return m_inTransaction; }
     bool beginTrans();   // false, and nothing started, when one is already active
+    // A read transaction: every statement until commit() sees the same committed data, and no
+    // write lock is taken, so writers on other connections go on meanwhile. Only for work that
+    // writes nothing (the engine may refuse a write in it).
+    bool beginRead();
     bool commit();       // false when none is active; throws when the engine refuses
     bool rollback();     // false when none is active
     // A savepoint inside the active transaction, so one failing step can be undone alone.

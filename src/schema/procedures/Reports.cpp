@@ -430,13 +430,16 @@ void procStocktakingTree(ProcedureCall &call) { billTree(call, {"VIEWCKPDBILL00"
 void registerReportProcedures()
 {
     using sd::db::ProcedureRegistry;
-    ProcedureRegistry::add(QStringLiteral("STOREYYYYMMDD"), procSummary);
-    ProcedureRegistry::add(QStringLiteral("STOREYYYYMMDDLCODE"), procSummaryByCategory);
-    ProcedureRegistry::add(QStringLiteral("STOREINOUTMXBREP"), procDetail);
-    ProcedureRegistry::add(QStringLiteral("RUKUBILLTREE"), procInboundTree);
-    ProcedureRegistry::add(QStringLiteral("CHUKUBILLTREE"), procOutboundTree);
-    ProcedureRegistry::add(QStringLiteral("CKDBBILLTREE"), procTransferTree);
-    ProcedureRegistry::add(QStringLiteral("CKPDBILLTREE"), procStocktakingTree);
+    // Reports only read: a read transaction gives them one consistent view without the write
+    // lock, so a long report never holds up a tally.
+    constexpr auto kReads = sd::db::ProcAccess::ReadsOnly;
+    ProcedureRegistry::add(QStringLiteral("STOREYYYYMMDD"), procSummary, kReads);
+    ProcedureRegistry::add(QStringLiteral("STOREYYYYMMDDLCODE"), procSummaryByCategory, kReads);
+    ProcedureRegistry::add(QStringLiteral("STOREINOUTMXBREP"), procDetail, kReads);
+    ProcedureRegistry::add(QStringLiteral("RUKUBILLTREE"), procInboundTree, kReads);
+    ProcedureRegistry::add(QStringLiteral("CHUKUBILLTREE"), procOutboundTree, kReads);
+    ProcedureRegistry::add(QStringLiteral("CKDBBILLTREE"), procTransferTree, kReads);
+    ProcedureRegistry::add(QStringLiteral("CKPDBILLTREE"), procStocktakingTree, kReads);
 }
 
 } // namespace sd::schema::proc

@@ -285,16 +285,19 @@ void procGoodsList(ProcedureCall &call)
 void registerStockProcedures()
 {
     using sd::db::ProcedureRegistry;
-    ProcedureRegistry::add(QStringLiteral("STORELEDGER"), procStoreLedger);
-    ProcedureRegistry::add(QStringLiteral("STORELEDGER_GOODS"), procStoreLedger);
-    ProcedureRegistry::add(QStringLiteral("STORELEDGERHUOJIA"), procStoreLedgerShelf);
-    ProcedureRegistry::add(QStringLiteral("STORELEDGERLCODE"), procStoreLedgerCategory);
-    ProcedureRegistry::add(QStringLiteral("GETGOODSIDEQTY"), procGoodsQty);
-    ProcedureRegistry::add(QStringLiteral("GET_EPRICE"), procEPrice);
-    ProcedureRegistry::add(QStringLiteral("GET_EPRICE_LIST"), procEPriceList);
-    ProcedureRegistry::add(QStringLiteral("STORELEDGER_BJ"), procStockAlarm);
+    // The reports and look-ups only read: they run in a read transaction, never holding the
+    // write lock a tally needs.
+    constexpr auto kReads = sd::db::ProcAccess::ReadsOnly;
+    ProcedureRegistry::add(QStringLiteral("STORELEDGER"), procStoreLedger, kReads);
+    ProcedureRegistry::add(QStringLiteral("STORELEDGER_GOODS"), procStoreLedger, kReads);
+    ProcedureRegistry::add(QStringLiteral("STORELEDGERHUOJIA"), procStoreLedgerShelf, kReads);
+    ProcedureRegistry::add(QStringLiteral("STORELEDGERLCODE"), procStoreLedgerCategory, kReads);
+    ProcedureRegistry::add(QStringLiteral("GETGOODSIDEQTY"), procGoodsQty, kReads);
+    ProcedureRegistry::add(QStringLiteral("GET_EPRICE"), procEPrice, kReads);
+    ProcedureRegistry::add(QStringLiteral("GET_EPRICE_LIST"), procEPriceList, kReads);
+    ProcedureRegistry::add(QStringLiteral("STORELEDGER_BJ"), procStockAlarm, kReads);
     ProcedureRegistry::add(QStringLiteral("STORELEDGER_CRAET_PD"), procCreateStocktaking);
-    ProcedureRegistry::add(QStringLiteral("GETGOODSSQL"), procGoodsList);
+    ProcedureRegistry::add(QStringLiteral("GETGOODSSQL"), procGoodsList, kReads);
 }
 
 } // namespace sd::schema::proc
