@@ -126,7 +126,13 @@ private:
     void ensureLink();
     bool linkBroken(const QSqlError &err);
     void markLost();
-    bool runStatement(QSqlQuery &q, const QString &text, const QVariantMap &params);
+    struct StatementText {
+        QString text;      // as the engine runs it
+        QStringList names; // its parameters, each once
+        bool retrySafe = false;
+    };
+    const StatementText &statementText(const QString &sql);
+    bool runStatement(QSqlQuery &q, const StatementText &st, const QVariantMap &params);
 
     bool m_opened = false; // open() succeeded and close() was not called since
     bool m_lost = false;
@@ -138,6 +144,8 @@ private:
     bool m_inTransaction = false;
     int m_savepointCounter = 0;
     QHash<QString, QList<ColumnInfo>> m_columnCache;
+    QHash<QString, StatementText> m_textCache;
+    StatementText m_longText;
 };
 
 // Engine of a connection string without opening it.

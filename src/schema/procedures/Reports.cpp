@@ -42,8 +42,8 @@ Range dateRange(ProcedureCall &call)
         throw DbError(ErrorKind::Other, QStringLiteral("起始日期不正确：%1").arg(call.in(QStringLiteral("@Begin_Date")).toString()));
     if (r.end.isEmpty())
         throw DbError(ErrorKind::Other, QStringLiteral("终止日期不正确：%1").arg(call.in(QStringLiteral("@End_date")).toString()));
-    r.first = firstPeriod(c);
     r.open = openPeriod(c);
+    r.first = firstPeriod(c, r.open);
     const QString month = r.begin.left(4) + r.begin.mid(5, 2);
     r.base = month < r.first ? r.first : month > r.open ? r.open : month;
     return r;
