@@ -6,6 +6,7 @@
 #include "BenchCommon.h"
 #include "db/Connection.h"
 #include "schema/AccountSet.h"
+#include "schema/AccountSetStore.h"
 #include "schema/BillWriter.h"
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -35,6 +36,11 @@ inline std::unique_ptr<sd::db::Connection> makeHistorySet(const QString &server,
     sd::schema::AccountSetOptions o;
     o.code = code;
     o.name = QStringLiteral("bench");
+    // A set of this code left by an earlier run goes first, catalogue row and database.
+    try {
+        sd::schema::AccountSetStore(server).drop(code);
+    } catch (const std::exception &) {
+    }
     const sd::db::EngineDriver &driver = sd::db::EngineDriver::of(sd::db::ConnectionString(server));
     if (driver.databaseExists(server, code))
         driver.dropDatabase(server, code, true);
