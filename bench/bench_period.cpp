@@ -16,6 +16,7 @@
 //                                         of its issue rows
 // and prints medians, ratios and the growth from the smallest to the largest history.
 #include "BenchCommon.h"
+#include "BenchHistory.h"
 #include "db/Connection.h"
 #include "db/StoredProc.h"
 #include "schema/AccountSet.h"
@@ -25,6 +26,7 @@
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -35,7 +37,7 @@ using sd::db::Connection;
 
 namespace {
 
-const QString kPeriod = QStringLiteral("202401");
+using bench::kPeriod;
 
 using bench::median;
 using bench::pad;
@@ -56,111 +58,19 @@ sd::schema::ProcResult callProc(Connection &c, const QString &name, const QVaria
     return r;
 }
 
+// Every value fetched is read, as a procedure reads what it uses.
 int readAll(Connection &c, const QString &sql, const QVariantMap &params = {})
 {
     QSqlQuery q = c.exec(sql, params);
+    const int columns = q.record().count();
     int n = 0;
-    while (q.next())
+    double sink = 0;
+    while (q.next()) {
         ++n;
-    return n;
-}
-
-// An account set started in 201901, with `history` journal rows spread over the 60 periods
-// before 202401, and 202401 open with the closing of that history as its opening.
-std::unique_ptr<Connection> makeAccountSet(const QString &server, const QString &code, int goods, qint64 history)
-{
-    sd::schema::AccountSetOptions o;
-    o.code = code;
-    o.name = QStringLiteral("bench");
-    sd::schema::createAccountSet(server, o);
-    auto c = std::make_unique<Connection>(sd::schema::accountConnectionString(server, o.code));
-    c->open();
-    c->beginTrans();
-    c->execute(QStringLiteral("UPDATE ACCINFO SET STATUS = 1, STARTDATE = '2019-01-01'"));
-    c->execute(QStringLiteral("UPDATE ACCOPTIONS SET optionvalue = :P WHERE optionname = 'YYYYMM'"), {{QStringLiteral("P"), kPeriod}});
-    c->execute(QStringLiteral("INSERT INTO ACCOPTIONS (optionname, optionvalue) VALUES ('STARTYYYYMM', '201901')"));
-    c->execute(QStringLiteral("INSERT INTO STORE (STOREID, CODE, STORENAME) VALUES ('01', '01', 'A'), ('02', '02', 'B')"));
-    c->execute(QStringLiteral("INSERT INTO HUOJIA (HUOJIAID, CODE) VALUES ('H1', 'H1'), ('H2', 'H2')"));
-    for (int g = 0; g < goods; ++g)
-        c->execute(QStringLiteral("INSERT INTO GOODS (GoodsID, CODE, NAME, INF_COSTINGTYPEID, APRICE) VALUES (:G, :G, :G, 1, 10)"),
-                   {{QStringLiteral("G"), QStringLiteral("G") + pad(g, 6)}});
-    // The history: receipts and issues at 10 over 60 months (2019-01 .. 2023-12).
-    const QString month = QStringLiteral("((S.N / 7) % 60)");
-    const QString period = QStringLiteral("CAST(2019 + %1 / 12 AS VARCHAR(4)) || SUBSTR(CAST(101 + %1 % 12 AS VARCHAR(3)), 2)").arg(month);
-    const QString date = c->isPostgres() ? QStringLiteral("CAST(%1 || '-' || SUBSTR(CAST(101 + %2 % 12 AS VARCHAR(3)), 2) || '-15' AS DATE)")
-                                               .arg(QStringLiteral("CAST(2019 + %1 / 12 AS VARCHAR(4))").arg(month), month)
-                                         : QStringLiteral("CAST(2019 + %1 / 12 AS VARCHAR(4)) || '-' || SUBSTR(CAST(101 + %1 % 12 AS VARCHAR(3)), 2) || '-15'")
-                                               .arg(month);
-    c->execute(QStringLiteral(
-        "WITH RECURSIVE S(N) AS (SELECT 1 UNION ALL SELECT N + 1 FROM S WHERE N < :H) "
-        "INSERT INTO DETAILBILLFLOW (DETAILBILLFLOWID, YYYYMM, BILLTABLE, BILLID, BILLTYPE, BILLCODE, BILLDATE, ITEMNO, GOODSID, "
-        "STOREID, HUOJIAID, INOUTFLAG, QUANTITY, PRICE, AMT) "
-        "SELECT CAST(100000000000 + S.N AS VARCHAR(20)), %1, 'STOREQTRKM', 'H' || CAST(S.N / 100 AS VARCHAR(20)), 9, 'HIST', %2, "
-        "CAST(S.N AS VARCHAR(20)), 'G' || SUBSTR(CAST(1000000 + S.N % :G AS VARCHAR(8)), 2), "
-        "CASE WHEN (S.N / 3) % 2 = 0 THEN '01' ELSE '02' END, CASE WHEN (S.N / 5) % 2 = 0 THEN 'H1' ELSE 'H2' END, "
-        "CASE WHEN S.N % 3 = 0 THEN -1 ELSE 1 END, 1 + S.N % 5, 10, 10 * (1 + S.N % 5) FROM S").arg(period, date),
-               {{QStringLiteral("H"), history}, {QStringLiteral("G"), goods}});
-    c->execute(QStringLiteral("INSERT INTO KEYVALUETABLE (TABLENAME, KEYVALUE, KEYVALUE00) VALUES ('DETAILBILLFLOW', 200000000000, 0) "
-                              "ON CONFLICT (TABLENAME) DO UPDATE SET KEYVALUE = excluded.KEYVALUE"));
-    // The open period opens with the history's closing; 202312 holds the same cost rows.
-    c->execute(QStringLiteral("INSERT INTO GOODSINIT (YYYYMM, STOREID, HUOJIAID, GOODSID, QUANTITY, AMT) SELECT :P, STOREID, HUOJIAID, "
-                              "GOODSID, SUM(INOUTFLAG * QUANTITY), SUM(INOUTFLAG * AMT) FROM DETAILBILLFLOW GROUP BY STOREID, HUOJIAID, GOODSID"),
-               {{QStringLiteral("P"), kPeriod}});
-    c->execute(QStringLiteral("INSERT INTO STOCKBALANCE (YYYYMM, STOREID, HUOJIAID, GOODSID, QUANTITY, AMT) "
-                              "SELECT YYYYMM, STOREID, HUOJIAID, GOODSID, QUANTITY, AMT FROM GOODSINIT"));
-    for (const QString &p : {QStringLiteral("202312"), kPeriod}) {
-        const QVariantMap pp{{QStringLiteral("P"), p}, {QStringLiteral("O"), kPeriod}};
-        c->execute(QStringLiteral("INSERT INTO COSTBALANCE (YYYYMM, GOODSID, STOREID, QUANTITY, AMT, APRICE) SELECT :P, GOODSID, STOREID, "
-                                  "SUM(QUANTITY), SUM(AMT), 10 FROM GOODSINIT WHERE YYYYMM = :O GROUP BY GOODSID, STOREID"), pp);
-        c->execute(QStringLiteral("INSERT INTO COSTBALANCE (YYYYMM, GOODSID, STOREID, QUANTITY, AMT, APRICE) SELECT :P, GOODSID, '0000', "
-                                  "SUM(QUANTITY), SUM(AMT), 10 FROM GOODSINIT WHERE YYYYMM = :O GROUP BY GOODSID"), pp);
+        for (int i = 0; i < columns; ++i)
+            sink += q.value(i).typeId() == QMetaType::QString ? q.value(i).toString().size() : q.value(i).toDouble();
     }
-    c->commit();
-    c->execute(QStringLiteral("ANALYZE"));
-    return c;
-}
-
-// The open month: inbound and outbound bills of up to 1,000 lines, alternating, over the days of
-// the month, tallied; a transfer bill among them. The same seed gives the same bills everywhere.
-void bookMonth(Connection &c, int goods, int rowsWanted)
-{
-    QRandomGenerator rng(7);
-    qint64 item = 1;
-    int rows = 0, bill = 0;
-    while (rows < rowsWanted) {
-        const int kind = bill % 5 == 4 ? 2 : bill % 2; // 0 inbound, 1 outbound, 2 transfer
-        const sd::schema::BillKind &billKind = *sd::schema::billKindByCode(kind == 0 ? QStringLiteral("QR")
-                                                                           : kind == 1 ? QStringLiteral("QC") : QStringLiteral("DB"));
-        const int n = std::min(1000, std::min(goods, (rowsWanted - rows) / (kind == 2 ? 2 : 1) + 1));
-        sd::schema::BillHeader h;
-        h.billId = h.code = QStringLiteral("M") + pad(++bill, 8);
-        h.date = QStringLiteral("2024-01-%1").arg(2 + bill % 27, 2, 10, QLatin1Char('0'));
-        h.period = kPeriod;
-        QList<sd::schema::BillLine> lines;
-        lines.reserve(n);
-        const int offset = int(rng.bounded(quint32(goods)));
-        for (int i = 0; i < n; ++i) {
-            sd::schema::BillLine l;
-            l.itemNo = QStringLiteral("I") + pad(item++, 12);
-            l.goods = QStringLiteral("G") + pad((offset + i) % goods, 6);
-            l.store = rng.bounded(2u) ? QStringLiteral("01") : QStringLiteral("02");
-            l.shelf = rng.bounded(2u) ? QStringLiteral("H1") : QStringLiteral("H2");
-            l.quantity = kind == 0 ? double(5 + rng.bounded(20u)) : double(1 + rng.bounded(3u));
-            l.price = double(80 + rng.bounded(60u)) / 8.0;
-            if (kind == 2) {
-                l.inStore = rng.bounded(2u) ? QStringLiteral("01") : QStringLiteral("02");
-                l.inShelf = QStringLiteral("H1");
-            }
-            lines << l;
-        }
-        sd::schema::BillWriter writer(c, billKind);
-        const sd::schema::BillResult written = writer.write(h, lines);
-        if (!written.ok)
-            throw std::runtime_error(written.reason().toStdString());
-        if (!writer.tally(written.billId).ok)
-            throw std::runtime_error("a bill of the month was refused");
-        rows += kind == 2 ? 2 * n : n;
-    }
+    return sink == -1.5 ? -1 : n;
 }
 
 struct Figures {
@@ -204,9 +114,12 @@ void measureOnce(Connection &c, const QString &oneGoods, Figures &f)
                   {QStringLiteral("@GOODSCODE"), oneGoods}, {QStringLiteral("@GOODSNAME"), QStringLiteral("GGGG")},
                   {QStringLiteral("@INF_COSTINGTYPEID"), 0}}, &rows);
     }));
-    f.add(QStringLiteral("bare goods range scan"), timeMs([&] {
-        readAll(c, QStringLiteral("SELECT * FROM DETAILBILLFLOW WHERE GOODSID = :G AND YYYYMM = :P"),
-                {{QStringLiteral("G"), oneGoods}, {QStringLiteral("P"), kPeriod}});
+    // The bare side computes the opening too: the goods' openings of the period, then its rows
+    // of the range in date order.
+    f.add(QStringLiteral("bare goods opening+range"), timeMs([&] {
+        const QVariantMap gp{{QStringLiteral("G"), oneGoods}, {QStringLiteral("P"), kPeriod}};
+        readAll(c, QStringLiteral("SELECT SUM(QUANTITY), SUM(AMT) FROM GOODSINIT WHERE GOODSID = :G AND YYYYMM = :P"), gp);
+        readAll(c, QStringLiteral("SELECT * FROM DETAILBILLFLOW WHERE GOODSID = :G AND YYYYMM = :P ORDER BY BILLDATE, DETAILBILLFLOWID"), gp);
     }));
     // 6. month-end, undone untimed.
     f.add(QStringLiteral("SM_DataToNext"), timeMs([&] {
@@ -266,16 +179,14 @@ int main(int argc, char **argv)
     const QString oneGoods = QStringLiteral("G") + pad(goods / 2, 6);
     try {
         for (const QString &engine : engines) {
-            const QString server = engine == QLatin1String("postgresql") ? QStringLiteral("Provider=PostgreSQL;") + pg
-                                                                         : QStringLiteral("Provider=SQLite;Data Source=") + dir;
+            const QString server = bench::serverItems(engine, dir, pg);
             std::vector<Set> sets;
             for (qint64 h : history) {
                 Set s;
                 s.history = h;
                 QElapsedTimer fill;
                 fill.start();
-                s.c = makeAccountSet(server, QStringLiteral("benchperiod%1").arg(h), goods, h);
-                bookMonth(*s.c, goods, month);
+                s.c = bench::makeCheckedSet(server, QStringLiteral("benchperiod%1").arg(h), goods, h, month);
                 std::fprintf(stderr, "%s: %lld history rows and the month booked in %.0f s\n", qPrintable(engine), h, fill.elapsed() / 1000.0);
                 sets.push_back(std::move(s));
             }
@@ -295,7 +206,7 @@ int main(int argc, char **argv)
                     std::printf("   %-48s %7.2f   (goal %s)\n", what, d > 0 ? f.med(QLatin1String(a)) / d : 0.0, goal);
                 };
                 ratio("4 STOREYYYYMMDD / bare group + openings", "STOREYYYYMMDD", "bare month group+openings", "<= 2");
-                ratio("5 STOREINOUTMXBREP one goods / bare range scan", "STOREINOUTMXBREP 1 goods", "bare goods range scan", "<= 2");
+                ratio("5 STOREINOUTMXBREP one goods / bare opening + range", "STOREINOUTMXBREP 1 goods", "bare goods opening+range", "<= 2");
                 ratio("6 SM_DataToNext / bare INSERT ... SELECT", "SM_DataToNext", "bare INSERT SELECT balances", "<= 2");
                 ratio("7 recalc moving / bare scan + update", "recalc moving", "bare scan+update", "<= 5");
                 ratio("7 recalc monthly / bare scan + update", "recalc monthly", "bare scan+update", "<= 3");
@@ -305,7 +216,7 @@ int main(int argc, char **argv)
                 std::printf("-- growth from %lld to %lld earlier journal rows (same run, interleaved; goal <= 1.2)\n",
                             sets.front().history, sets.back().history);
                 for (const char *k : {"STOREYYYYMMDD", "STOREINOUTMXBREP 1 goods", "SM_DataToNext", "recalc moving", "recalc monthly",
-                                      "bare month group+openings", "bare goods range scan", "bare scan+update"})
+                                      "bare month group+openings", "bare goods opening+range", "bare scan+update"})
                     std::printf("   %-30s x %.2f\n", k, lo.med(QLatin1String(k)) > 0 ? hi.med(QLatin1String(k)) / lo.med(QLatin1String(k)) : 0.0);
             }
             std::fflush(stdout);

@@ -3,11 +3,13 @@
 //   bench_stock [--engines sqlite,postgresql] [--goods N] [--history 100000,1000000] [--reps R]
 //               [--dir <data folder>] [--pg "<server items>"]
 //
-// For each engine it creates an account set, fills it through the procedures (bills of 1,000
-// lines tallied by STORE_Tally) up to each history size in turn, and at each size measures, in
+// For each engine and each history size it makes an account set whose earlier periods hold that
+// many journal rows (bulk-loaded, then verified with the invariant check), and measures, in
 // interleaved repetitions, every measure beside its bare baseline on the same engine; it prints
-// the medians and their ratios.
+// the medians and their ratios. Each repetition tallies bills of its own (made untimed), so no
+// repetition finds its bill's rows already cached by the one before.
 #include "BenchCommon.h"
+#include "BenchHistory.h"
 #include "db/Connection.h"
 #include "db/StoredProc.h"
 #include "schema/AccountSet.h"
@@ -19,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -70,7 +73,7 @@ struct Bench {
             const int j = i + int(rng.bounded(quint32(goods - i)));
             std::swap(pick[i], pick[j]);
             sd::schema::BillLine l;
-            l.itemNo = QStringLiteral("I") + pad(nextItem++, 12);
+            l.itemNo = QStringLiteral("S") + pad(nextItem++, 12);
             l.goods = QStringLiteral("G") + pad(pick[i], 6);
             l.store = rng.bounded(2u) ? QStringLiteral("01") : QStringLiteral("02");
             l.shelf = rng.bounded(2u) ? QStringLiteral("H1") : QStringLiteral("H2");
@@ -98,24 +101,6 @@ struct Bench {
     }
 
     qint64 journalRows() { return c.scalar(QStringLiteral("SELECT count(*) FROM DETAILBILLFLOW")).toLongLong(); }
-
-    void fillTo(qint64 target)
-    {
-        qint64 have = journalRows();
-        QElapsedTimer t;
-        t.start();
-        while (have < target) {
-            const int n = int(std::min<qint64>(1000, std::min<qint64>(goods, target - have)));
-            const QString b = makeBill(kInbound, n, true);
-            if (tally(kInbound, b) != 2)
-                throw std::runtime_error("history bill refused");
-            have += n;
-            if (t.elapsed() > 10000) {
-                std::fprintf(stderr, "  ... %lld journal rows\n", have);
-                t.restart();
-            }
-        }
-    }
 
     // The bare baseline of a tally: one transaction inserting the same journal rows, either one
     // prepared row at a time or in the multi-row statements the procedures use.
@@ -149,9 +134,16 @@ struct Bench {
             }
             c.commit();
         });
-        c.execute(QStringLiteral("DELETE FROM DETAILBILLFLOW WHERE BILLTABLE = 'BARE'"));
-        Q_UNUSED(first);
+        removeBare(first);
         return ms;
+    }
+
+    // Removes the bare rows by their keys (the primary key's range), untimed: a clean-up that
+    // scanned the whole journal would warm the cache for the next measure.
+    void removeBare(qint64 first)
+    {
+        c.execute(QStringLiteral("DELETE FROM DETAILBILLFLOW WHERE DETAILBILLFLOWID >= :A AND DETAILBILLFLOWID < :B"),
+                  {{QStringLiteral("A"), pad(first, 12)}, {QStringLiteral("B"), pad(nextFlow, 12)}});
     }
 
     double bareInsertBatched(const QString &billId)
@@ -162,6 +154,7 @@ struct Bench {
         while (q.next())
             rows << QVariantList{q.value(0), q.value(1), q.value(2), q.value(3)};
         q.finish();
+        const qint64 first = nextFlow;
         const double ms = timeMs([&] {
             c.beginTrans();
             sd::schema::proc::BatchStatement ins(c, QStringLiteral(
@@ -176,18 +169,21 @@ struct Bench {
             ins.flush();
             c.commit();
         });
-        c.execute(QStringLiteral("DELETE FROM DETAILBILLFLOW WHERE BILLTABLE = 'BARE'"));
+        removeBare(first);
         return ms;
     }
 
     double queryMs(const QString &sql)
     {
         return timeMs([&] {
+            // Every value fetched is read, as the procedure reads what it returns.
             QSqlQuery q = c.exec(sql, {{QStringLiteral("P"), QStringLiteral("202401")}});
-            int n = 0;
+            const int columns = q.record().count();
+            double sink = 0;
             while (q.next())
-                ++n;
-            if (n < 0)
+                for (int i = 0; i < columns; ++i)
+                    sink += q.value(i).typeId() == QMetaType::QString ? q.value(i).toString().size() : q.value(i).toDouble();
+            if (sink == -1.5)
                 std::puts("");
         });
     }
@@ -208,9 +204,10 @@ Bills prepareBills(Bench &b)
     return {b.makeBill(kOutbound, 100, false), b.makeBill(kOutbound, std::min(1000, b.goods), false)};
 }
 
-// One repetition of every measure, each beside its baseline.
-void measureOnce(Bench &b, const Bills &bills, Figures &f)
+// One repetition of every measure, each beside its baseline, on bills of its own.
+void measureOnce(Bench &b, Figures &f)
 {
+    const Bills bills = prepareBills(b);
     const QVariantMap ledgerParams{{QStringLiteral("@STOREID"), QStringLiteral("0000")}, {QStringLiteral("@YYYYMM"), QStringLiteral("202401")},
                                    {QStringLiteral("@LCODE"), QStringLiteral("GGGG")}, {QStringLiteral("@GOODSCODE"), QStringLiteral("GGGG")},
                                    {QStringLiteral("@GOODSNAME"), QStringLiteral("GGGG")}, {QStringLiteral("@INF_COSTINGTYPEID"), 0}};
@@ -240,29 +237,8 @@ struct Set {
     qint64 history;
     std::unique_ptr<Connection> c;
     std::unique_ptr<Bench> b;
-    Bills bills;
     Figures f;
 };
-
-std::unique_ptr<Connection> makeAccountSet(const QString &server, const QString &code, int goods)
-{
-    sd::schema::AccountSetOptions o;
-    o.code = code;
-    o.name = QStringLiteral("bench");
-    sd::schema::createAccountSet(server, o);
-    auto c = std::make_unique<Connection>(sd::schema::accountConnectionString(server, o.code));
-    c->open();
-    c->execute(QStringLiteral("UPDATE ACCINFO SET STATUS = 1"));
-    c->execute(QStringLiteral("UPDATE ACCOPTIONS SET optionvalue = '202401' WHERE optionname = 'YYYYMM'"));
-    c->beginTrans();
-    c->execute(QStringLiteral("INSERT INTO STORE (STOREID, CODE, STORENAME) VALUES ('01', '01', 'A'), ('02', '02', 'B')"));
-    c->execute(QStringLiteral("INSERT INTO HUOJIA (HUOJIAID, CODE) VALUES ('H1', 'H1'), ('H2', 'H2')"));
-    for (int g = 0; g < goods; ++g)
-        c->execute(QStringLiteral("INSERT INTO GOODS (GoodsID, CODE, NAME, INF_COSTINGTYPEID, APRICE) VALUES (:G, :G, :G, 1, 0)"),
-                   {{QStringLiteral("G"), QStringLiteral("G") + pad(g, 6)}});
-    c->commit();
-    return c;
-}
 
 } // namespace
 
@@ -282,27 +258,20 @@ int main(int argc, char **argv)
         dir = tmp.path();
     try {
         for (const QString &engine : engines) {
-            const QString server = engine == QLatin1String("postgresql") ? QStringLiteral("Provider=PostgreSQL;") + pg
-                                                                         : QStringLiteral("Provider=SQLite;Data Source=") + dir;
-            // One account set per history size, filled through the procedures, then measured in
+            const QString server = bench::serverItems(engine, dir, pg);
+            // One account set per history size, bulk-loaded and checked, then measured in
             // interleaved repetitions so that every size sees the same machine conditions.
             std::vector<Set> sets;
             for (qint64 h : history) {
                 Set s;
                 s.history = h;
-                s.c = makeAccountSet(server, QStringLiteral("benchstock%1").arg(h), goods);
+                s.c = bench::makeCheckedSet(server, QStringLiteral("benchstock%1").arg(h), goods, h, opt.month);
                 s.b = std::make_unique<Bench>(Bench{*s.c, goods});
-                std::fprintf(stderr, "%s: filling to %lld journal rows\n", qPrintable(engine), h);
-                QElapsedTimer fill;
-                fill.start();
-                s.b->fillTo(h);
-                std::fprintf(stderr, "%s: %lld journal rows filled in %.0f s\n", qPrintable(engine), s.b->journalRows(), fill.elapsed() / 1000.0);
-                s.bills = prepareBills(*s.b);
                 sets.push_back(std::move(s));
             }
             for (int r = 0; r < reps; ++r)
                 for (Set &s : sets)
-                    measureOnce(*s.b, s.bills, s.f);
+                    measureOnce(*s.b, s.f);
             std::printf("== %s: %d goods, 2 stores x 2 shelves, %d interleaved repetitions\n", qPrintable(engine), goods, reps);
             for (Set &s : sets) {
                 const Figures &f = s.f;

@@ -7,6 +7,7 @@
 #include "schema/AccountSetStore.h"
 #include "db/ConnectionString.h"
 #include "db/EngineDriver.h"
+#include "schema/procedures/Common.h"
 #include "schema/procedures/Procedures.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -133,6 +134,7 @@ private slots:
     void billWriterFailures();
     void sameBillTalliedTwiceAtOnce();
     void twoIssuesRaceForTheLastUnits();
+    void reportsNeverHoldUpATally();
     void currentStockProcedures();
     void stockAlarmAndPrices();
     void stocktakingGenerator();
@@ -893,6 +895,83 @@ void TestAccountServer::twoIssuesRaceForTheLastUnits()
     QCOMPARE(errors[0] + errors[1], QString());
     QCOMPARE(QSet<int>({flags[0], flags[1]}), QSet<int>({0, 2}));
     QCOMPARE(a.qty(QStringLiteral("01"), QStringLiteral("H1"), QStringLiteral("G1")), 1.0);
+}
+
+// A report reads one consistent view without the write lock: every report runs while another
+// workstation holds a tally's transaction open, and a tally on another workstation commits
+// while a report's read is open, which goes on seeing the stock as it was when it began.
+void TestAccountServer::reportsNeverHoldUpATally()
+{
+    QFETCH_GLOBAL(QString, engine);
+    Account a(engine);
+    basicMasterData(a);
+    const QString g1 = QStringLiteral("G1"), s1 = QStringLiteral("01"), h1 = QStringLiteral("H1");
+    QCOMPARE(a.tally(QStringLiteral("QR"), a.makeBill(QStringLiteral("QR"), {line(g1, s1, h1, 5, 3)})).flag(), 2);
+    const QString pending = a.makeBill(QStringLiteral("QR"), {line(g1, s1, h1, 2, 3)});
+
+    Connection report(a.connectionString()), other(a.connectionString());
+    report.open();
+    other.open();
+    if (!report.isPostgres())
+        report.execute(QStringLiteral("PRAGMA busy_timeout=500")); // a report that waits fails at once
+
+    const QString all = QStringLiteral("0000"), none = QStringLiteral("GGGG"), period = QStringLiteral("202401");
+    const QVariantMap filters{{QStringLiteral("@LCODE"), none}, {QStringLiteral("@GOODSCODE"), none},
+                              {QStringLiteral("@GOODSNAME"), none}, {QStringLiteral("@INF_COSTINGTYPEID"), 0}};
+    const QVariantMap range{{QStringLiteral("@STOREID"), all}, {QStringLiteral("@Begin_Date"), QStringLiteral("2024-01-01")},
+                            {QStringLiteral("@End_date"), QStringLiteral("2024-01-31")}, {QStringLiteral("@YYYYMM"), period},
+                            {QStringLiteral("@DBFLAG"), 1}};
+    const QVariantMap ledger{{QStringLiteral("@STOREID"), all}, {QStringLiteral("@YYYYMM"), period}};
+    const QList<std::pair<QString, QVariantMap>> reports{
+        {QStringLiteral("STORELEDGER"), ledger}, {QStringLiteral("STORELEDGERHUOJIA"), ledger},
+        {QStringLiteral("STORELEDGERLCODE"), ledger}, {QStringLiteral("STORELEDGER_BJ"), ledger},
+        {QStringLiteral("GETGOODSIDEQTY"), {{QStringLiteral("@STOREID"), s1}, {QStringLiteral("@GOODSID"), g1}, {QStringLiteral("@YYYYMM"), period}}},
+        {QStringLiteral("GET_EPRICE"), {{QStringLiteral("@STOREID"), s1}, {QStringLiteral("@GOODSID"), g1}}},
+        {QStringLiteral("GET_EPRICE_LIST"), {{QStringLiteral("@STOREID"), all}}},
+        {QStringLiteral("GETGOODSSQL"), ledger},
+        {QStringLiteral("STOREYYYYMMDD"), range}, {QStringLiteral("STOREYYYYMMDDLCODE"), range},
+        {QStringLiteral("STOREINOUTMXBREP"), range},
+        {QStringLiteral("RUKUBILLTREE"), {{QStringLiteral("@INSQLSTRING"), QString()}}},
+        {QStringLiteral("CHUKUBILLTREE"), {{QStringLiteral("@INSQLSTRING"), QString()}}},
+        {QStringLiteral("CKDBBILLTREE"), {{QStringLiteral("@INSQLSTRING"), QString()}}},
+        {QStringLiteral("CKPDBILLTREE"), {{QStringLiteral("@INSQLSTRING"), QString()}}}};
+
+    // Another workstation is in the middle of a tally: it holds the stock writers' lock.
+    QVERIFY(other.beginTrans());
+    sd::schema::proc::lockStock(other);
+    other.execute(QStringLiteral("UPDATE GOODS SET APRICE = APRICE WHERE GOODSID = 'G1'"));
+    for (const auto &[name, params] : reports) {
+        QVariantMap p = params;
+        if (name != QLatin1String("STOREYYYYMMDD") && name != QLatin1String("STOREINOUTMXBREP"))
+            p.insert(filters);
+        const ProcResult r = Account::callOn(report, name, p);
+        QVERIFY2(r.called, qPrintable(name + QStringLiteral(": ") + r.error));
+        QVERIFY2(!report.inTransaction(), qPrintable(name));
+    }
+    QVERIFY(other.rollback());
+
+    // A read of its own that tallies on the other workstation half-way through.
+    auto stockOf = [&](Connection &c) {
+        QVariantMap p = ledger;
+        p.insert(filters);
+        const ProcResult r = Account::callOn(c, QStringLiteral("STORELEDGER"), p);
+        return r.rows.isEmpty() ? -1.0 : r.rows.first().value(1).toDouble();
+    };
+    double before = 0, during = 0;
+    int flag = -1;
+    sd::db::ProcedureRegistry::add(QStringLiteral("TST_REPORT_DURING_TALLY"), [&](sd::db::ProcedureCall &call) {
+        before = stockOf(call.connection());
+        flag = Account::callOn(other, QStringLiteral("STORE_Tally"), {{QStringLiteral("@BILLID"), pending},
+                                                                      {QStringLiteral("@TABLENAME"), QStringLiteral("STOREQTRKM")}}).flag();
+        during = stockOf(call.connection());
+    }, sd::db::ProcAccess::ReadsOnly);
+    const ProcResult held = Account::callOn(report, QStringLiteral("TST_REPORT_DURING_TALLY"));
+    QVERIFY2(held.called, qPrintable(held.error));
+    QCOMPARE(flag, 2);
+    QCOMPARE(before, 5.0);
+    QCOMPARE(during, 5.0);
+    QCOMPARE(stockOf(report), 7.0);
+    QCOMPARE(a.qty(s1, h1, g1), 7.0);
 }
 
 void TestAccountServer::currentStockProcedures()

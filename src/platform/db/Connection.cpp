@@ -98,6 +98,7 @@ void Connection::setConnectionString(const QString &text)
 {
     m_cs = ConnectionString(text);
     m_driver = &EngineDriver::of(m_cs);
+    m_textCache.clear();
 }
 
 QString Connection::dataFolder() const
@@ -280,6 +281,16 @@ bool Connection::beginTrans()
     return true;
 }
 
+bool Connection::beginRead()
+{
+    if (m_inTransaction || !isOpen())
+        return false;
+    exec(m_driver->beginReadStatement());
+    m_inTransaction = true;
+    m_savepointCounter = 0;
+    return true;
+}
+
 bool Connection::commit()
 {
     if (!m_inTransaction)
@@ -365,35 +376,55 @@ void Connection::releaseFailed()
     m_failed.clear();
 }
 
+// The engine's text of a statement, its parameter names and whether it may be sent again, worked
+// out once per text: the procedures run the same few texts over and over. Long texts (scripts,
+// literal batches) are seldom run twice and are not kept.
+const Connection::StatementText &Connection::statementText(const QString &sql)
+{
+    if (sql.size() <= 4000) {
+        auto it = m_textCache.constFind(sql);
+        if (it != m_textCache.constEnd())
+            return *it;
+    }
+    StatementText t;
+    t.text = translate(sql);
+    t.names = placeholderNames(t.text);
+    t.names.removeDuplicates();
+    t.retrySafe = isRetrySafe(t.text);
+    if (sql.size() > 4000) {
+        m_longText = t;
+        return m_longText;
+    }
+    if (m_textCache.size() >= 500)
+        m_textCache.clear();
+    return *m_textCache.insert(sql, t);
+}
+
 // Sends one statement; false with q.lastError() set when the engine refuses it.
-bool Connection::runStatement(QSqlQuery &q, const QString &text, const QVariantMap &params)
+bool Connection::runStatement(QSqlQuery &q, const StatementText &st, const QVariantMap &params)
 {
     // Results that stream row by row are lost on PostgreSQL when another statement runs on the
     // connection meanwhile; read them whole there, so callers may nest statements.
     q.setForwardOnly(m_driver->streamsResults());
-    const QStringList names = placeholderNames(text);
+    const QString &text = st.text;
+    const QStringList &names = st.names;
     if (names.isEmpty())
         return q.exec(text);
     if (!q.prepare(text))
         return false;
-    QStringList bound;
-    for (const QString &name : names) {
-        if (bound.contains(name))
-            continue;
-        bound << name;
+    for (const QString &name : names)
         q.bindValue(QLatin1Char(':') + name, lookupParam(params, name));
-    }
     return q.exec();
 }
 
 QSqlQuery Connection::exec(const QString &sql, const QVariantMap &params)
 {
     ensureLink();
-    const QString text = translate(sql);
-    const bool retrySafe = !m_inTransaction && isRetrySafe(text);
+    const StatementText st = statementText(sql);
+    const bool retrySafe = !m_inTransaction && st.retrySafe;
     {
         QSqlQuery q(database());
-        if (runStatement(q, text, params))
+        if (runStatement(q, st, params))
             return q;
         if (!retrySafe || !m_opened || !linkBroken(q.lastError()))
             fail(q);
@@ -403,7 +434,7 @@ QSqlQuery Connection::exec(const QString &sql, const QVariantMap &params)
     markLost();
     reconnect();
     QSqlQuery q(database());
-    if (!runStatement(q, text, params))
+    if (!runStatement(q, st, params))
         fail(q);
     return q;
 }

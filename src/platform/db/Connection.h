@@ -60,6 +60,10 @@ public:
     // Transactions.
     bool inTransaction() const { return m_inTransaction; }
     bool beginTrans();   // false, and nothing started, when one is already active
+    // A read transaction: every statement until commit() sees the same committed data, and no
+    // write lock is taken, so writers on other connections go on meanwhile. Only for work that
+    // writes nothing (the engine may refuse a write in it).
+    bool beginRead();
     bool commit();       // false when none is active; throws when the engine refuses
     bool rollback();     // false when none is active
     // A savepoint inside the active transaction, so one failing step can be undone alone.
@@ -122,7 +126,13 @@ private:
     void ensureLink();
     bool linkBroken(const QSqlError &err);
     void markLost();
-    bool runStatement(QSqlQuery &q, const QString &text, const QVariantMap &params);
+    struct StatementText {
+        QString text;      // as the engine runs it
+        QStringList names; // its parameters, each once
+        bool retrySafe = false;
+    };
+    const StatementText &statementText(const QString &sql);
+    bool runStatement(QSqlQuery &q, const StatementText &st, const QVariantMap &params);
 
     bool m_opened = false; // open() succeeded and close() was not called since
     bool m_lost = false;
@@ -134,6 +144,8 @@ private:
     bool m_inTransaction = false;
     int m_savepointCounter = 0;
     QHash<QString, QList<ColumnInfo>> m_columnCache;
+    QHash<QString, StatementText> m_textCache;
+    StatementText m_longText;
 };
 
 // Engine of a connection string without opening it.

@@ -279,11 +279,16 @@ void DataSet::loadRows(const QStringList &columns, const QList<QVariantList> &ro
     m_fields = fields;
     indexFields();
     m_rows.clear();
+    m_rows.reserve(rows.size());
     for (const QVariantList &src : rows) {
         Row r;
-        r.values.resize(m_fields.size());
-        for (int i = 0; i < m_fields.size() && i < src.size(); ++i)
-            r.values[i] = src[i];
+        if (src.size() == m_fields.size()) {
+            r.values = src; // shared with the caller's row until either side changes
+        } else {
+            r.values.resize(m_fields.size());
+            for (int i = 0; i < m_fields.size() && i < src.size(); ++i)
+                r.values[i] = src[i];
+        }
         r.original = r.values;
         r.id = m_nextId++;
         m_rows.append(std::move(r));

@@ -60,6 +60,8 @@ public:
     // ----- statements
     // The statement that starts a transaction.
     virtual QString beginStatement() const = 0;
+    // The statement that starts a read transaction (one snapshot, no write lock).
+    virtual QString beginReadStatement() const = 0;
     // Whether results may stream row by row (false: read whole, so callers can nest statements).
     virtual bool streamsResults() const = 0;
     // Whether the engine reports unquoted identifiers in lower case.
@@ -133,6 +135,7 @@ public:
     void afterOpen(Connection &c) const override;
     void installDialectFunctions(Connection &c) const override;
     QString beginStatement() const override;
+    QString beginReadStatement() const override;
     bool streamsResults() const override { return true; }
     bool reportsLowerCaseNames() const override { return false; }
     QString translate(const QString &sql) const override;
@@ -173,6 +176,7 @@ public:
     void installDialectFunctions(Connection &c) const override;
     void shareWithUsers(Connection &c, bool always = false) const override;
     QString beginStatement() const override;
+    QString beginReadStatement() const override;
     bool streamsResults() const override { return false; }
     bool reportsLowerCaseNames() const override { return true; }
     QString translate(const QString &sql) const override;

@@ -186,6 +186,12 @@ QString PostgresDriver::beginStatement() const
     return QStringLiteral("BEGIN");
 }
 
+QString PostgresDriver::beginReadStatement() const
+{
+    // One snapshot for the whole transaction; READ ONLY also refuses any write sent in it.
+    return QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+}
+
 QString PostgresDriver::translate(const QString &sql) const
 {
     return sqltext::rewrite(sql, true);

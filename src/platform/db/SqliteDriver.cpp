@@ -131,6 +131,13 @@ QString SqliteDriver::beginStatement() const
     return QStringLiteral("BEGIN IMMEDIATE");
 }
 
+QString SqliteDriver::beginReadStatement() const
+{
+    // A deferred transaction takes its snapshot at the first read and keeps it to the end; in
+    // WAL mode a writer commits meanwhile without waiting for it.
+    return QStringLiteral("BEGIN DEFERRED");
+}
+
 QString SqliteDriver::translate(const QString &sql) const
 {
     return sqltext::rewrite(sql, false);

@@ -14,9 +14,14 @@ QString bare(const QString &name)
     return n;
 }
 
-QHash<QString, ProcedureFn> &registry()
+struct Entry {
+    ProcedureFn fn;
+    ProcAccess access = ProcAccess::Writes;
+};
+
+QHash<QString, Entry> &registry()
 {
-    static QHash<QString, ProcedureFn> r;
+    static QHash<QString, Entry> r;
     return r;
 }
 
@@ -65,10 +70,10 @@ QString ProcedureRegistry::canonical(const QString &name)
     return n.toUpper();
 }
 
-void ProcedureRegistry::add(const QString &name, ProcedureFn fn)
+void ProcedureRegistry::add(const QString &name, ProcedureFn fn, ProcAccess access)
 {
     QMutexLocker lock(&registryLock());
-    registry().insert(canonical(name), std::move(fn));
+    registry().insert(canonical(name), Entry{std::move(fn), access});
 }
 
 bool ProcedureRegistry::contains(const QString &name)
@@ -80,7 +85,13 @@ bool ProcedureRegistry::contains(const QString &name)
 ProcedureFn ProcedureRegistry::find(const QString &name)
 {
     QMutexLocker lock(&registryLock());
-    return registry().value(canonical(name));
+    return registry().value(canonical(name)).fn;
+}
+
+ProcAccess ProcedureRegistry::access(const QString &name)
+{
+    QMutexLocker lock(&registryLock());
+    return registry().value(canonical(name)).access;
 }
 
 QStringList ProcedureRegistry::names()
@@ -126,7 +137,9 @@ void StoredProc::execProc()
     Connection &c = *m_connection;
     const bool own = !c.inTransaction();
     QString sp;
-    if (own)
+    if (own && ProcedureRegistry::access(m_name) == ProcAccess::ReadsOnly)
+        c.beginRead();
+    else if (own)
         c.beginTrans();
     else
         sp = c.savepoint();

@@ -35,20 +35,27 @@ private:
 
 using ProcedureFn = std::function<void(ProcedureCall &)>;
 
+// What a procedure does to the database. A procedure that only reads (the reports) runs in a
+// read transaction: one consistent view of the data that never holds the write lock, so a
+// report never makes another workstation's tally wait.
+enum class ProcAccess { Writes, ReadsOnly };
+
 // Server procedures are C++ functions registered by name. Names match without regard to case,
 // and a name with the suffix ";1" is the same procedure.
 class ProcedureRegistry {
 public:
-    static void add(const QString &name, ProcedureFn fn);
+    static void add(const QString &name, ProcedureFn fn, ProcAccess access = ProcAccess::Writes);
     static bool contains(const QString &name);
     static ProcedureFn find(const QString &name);
+    static ProcAccess access(const QString &name);
     static QStringList names();
     static QString canonical(const QString &name);
 };
 
 // A stored-procedure object: a procedure by name with input and output parameters and an
 // optional result set that can be browsed like any dataset. The call runs in one transaction:
-// its own, or a savepoint inside the caller's.
+// its own (a read transaction for a procedure that only reads), or a savepoint inside the
+// caller's.
 class StoredProc : public QObject {
     Q_OBJECT
 public:

@@ -181,10 +181,18 @@ BatchStatement::BatchStatement(Connection &c, const QString &head, const QString
     m_parts = rowTemplate.split(QLatin1Char('?'));
 }
 
+BatchStatement::~BatchStatement() = default;
+
 void BatchStatement::addRow(const QVariantList &values)
 {
     if (values.size() != m_parts.size() - 1)
         throw DbError(ErrorKind::Other, QStringLiteral("批量语句的值个数不对：%1").arg(m_head.left(40)));
+    if (sd::db::RowStatement::supported(m_c)) {
+        if (!m_bound)
+            m_bound = std::make_unique<sd::db::RowStatement>(m_c, m_head + m_row + m_tail);
+        m_bound->run(values);
+        return;
+    }
     if (m_pendingRows > 0)
         m_text += QLatin1Char(',');
     for (int i = 0; i < values.size(); ++i)

@@ -1,5 +1,6 @@
 #pragma once
 #include "db/Connection.h"
+#include "db/RowStatement.h"
 #include "db/StoredProc.h"
 #include "schema/BillKinds.h"
 #include <QDate>
@@ -77,19 +78,24 @@ private:
 
 namespace sd::schema::proc {
 
-// Many rows in few statements: the head, then up to rowsPerStatement copies of the row
-// template with each "?" replaced by a value quoted by Connection::quote, then the tail. Rows are
-// buffered and sent when a statement is full and on flush().
+// Many rows in few statements. On the server engine: the head, then up to rowsPerStatement
+// copies of the row template with each "?" replaced by a value quoted by Connection::quote, then
+// the tail; rows are buffered and sent when a statement is full and on flush(). On the embedded
+// engine, where a statement costs no round trip, the one-row statement (head, row template,
+// tail) is prepared once and run for each row with its values bound: building and parsing the
+// literal text cost more than the rows themselves.
 class BatchStatement {
 public:
     BatchStatement(Connection &c, const QString &head, const QString &rowTemplate, const QString &tail = QString(),
                    int rowsPerStatement = 100);
+    ~BatchStatement();
     void addRow(const QVariantList &values);
     void flush();
 
 private:
     void send();
     Connection &m_c;
+    std::unique_ptr<sd::db::RowStatement> m_bound;
     QString m_head, m_row, m_tail;
     QStringList m_parts;
     int m_perStatement;

@@ -40,9 +40,13 @@ QString shiftPeriod(const QString &period, int months)
 
 QString firstPeriod(Connection &c)
 {
+    return firstPeriod(c, openPeriod(c));
+}
+
+QString firstPeriod(Connection &c, const QString &open)
+{
     const QString stored = c.scalar(QStringLiteral("SELECT optionvalue FROM ACCOPTIONS WHERE optionname = 'STARTYYYYMM'"))
                                .toString().trimmed();
-    const QString open = openPeriod(c);
     if (isValidPeriod(stored) && stored <= open)
         return stored;
     // Account sets started before the start period was recorded: the earliest period with stock.

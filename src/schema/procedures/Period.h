@@ -14,6 +14,8 @@ QString shiftPeriod(const QString &period, int months);
 // The first accounting period of the account set (the one it was started with); the open
 // period when the account set has not been started.
 QString firstPeriod(Connection &c);
+// The same when the caller has read the open period already.
+QString firstPeriod(Connection &c, const QString &open);
 // The period whose COSTBALANCE rows hold the averages a period opens with: the latest period
 // before it that has cost rows (the initial stock for the first period); empty when none.
 QString costOpeningPeriod(Connection &c, const QString &period);

@@ -42,8 +42,8 @@ Range dateRange(ProcedureCall &call)
         throw DbError(ErrorKind::Other, QStringLiteral("起始日期不正确：%1").arg(call.in(QStringLiteral("@Begin_Date")).toString()));
     if (r.end.isEmpty())
         throw DbError(ErrorKind::Other, QStringLiteral("终止日期不正确：%1").arg(call.in(QStringLiteral("@End_date")).toString()));
-    r.first = firstPeriod(c);
     r.open = openPeriod(c);
+    r.first = firstPeriod(c, r.open);
     const QString month = r.begin.left(4) + r.begin.mid(5, 2);
     r.base = month < r.first ? r.first : month > r.open ? r.open : month;
     return r;
@@ -430,13 +430,16 @@ void procStocktakingTree(ProcedureCall &call) { billTree(call, {"VIEWCKPDBILL00"
 void registerReportProcedures()
 {
     using sd::db::ProcedureRegistry;
-    ProcedureRegistry::add(QStringLiteral("STOREYYYYMMDD"), procSummary);
-    ProcedureRegistry::add(QStringLiteral("STOREYYYYMMDDLCODE"), procSummaryByCategory);
-    ProcedureRegistry::add(QStringLiteral("STOREINOUTMXBREP"), procDetail);
-    ProcedureRegistry::add(QStringLiteral("RUKUBILLTREE"), procInboundTree);
-    ProcedureRegistry::add(QStringLiteral("CHUKUBILLTREE"), procOutboundTree);
-    ProcedureRegistry::add(QStringLiteral("CKDBBILLTREE"), procTransferTree);
-    ProcedureRegistry::add(QStringLiteral("CKPDBILLTREE"), procStocktakingTree);
+    // Reports only read: a read transaction gives them one consistent view without the write
+    // lock, so a long report never holds up a tally.
+    constexpr auto kReads = sd::db::ProcAccess::ReadsOnly;
+    ProcedureRegistry::add(QStringLiteral("STOREYYYYMMDD"), procSummary, kReads);
+    ProcedureRegistry::add(QStringLiteral("STOREYYYYMMDDLCODE"), procSummaryByCategory, kReads);
+    ProcedureRegistry::add(QStringLiteral("STOREINOUTMXBREP"), procDetail, kReads);
+    ProcedureRegistry::add(QStringLiteral("RUKUBILLTREE"), procInboundTree, kReads);
+    ProcedureRegistry::add(QStringLiteral("CHUKUBILLTREE"), procOutboundTree, kReads);
+    ProcedureRegistry::add(QStringLiteral("CKDBBILLTREE"), procTransferTree, kReads);
+    ProcedureRegistry::add(QStringLiteral("CKPDBILLTREE"), procStocktakingTree, kReads);
 }
 
 } // namespace sd::schema::proc

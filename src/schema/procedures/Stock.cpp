@@ -3,6 +3,7 @@
 #include "GoodsFilter.h"
 #include <QSqlQuery>
 #include <QMap>
+#include <functional>
 
 namespace sd::schema::proc {
 
@@ -49,8 +50,10 @@ QString periodParam(ProcedureCall &call)
     return p.isEmpty() ? openPeriod(call.connection()) : p;
 }
 
-// Stock per goods of a period (one store or all), non-zero rows only, in GOODSID order.
-QList<QPair<QString, double>> stockByGoods(Connection &c, const QString &period, const QString &store, const GoodsFilter &f)
+// Stock per goods of a period (one store or all), non-zero rows only, in GOODSID order, each
+// handed to row.
+void stockByGoods(Connection &c, const QString &period, const QString &store, const GoodsFilter &f,
+                  const std::function<void(const QString &, double)> &row)
 {
     QVariantMap p = f.params;
     p.insert(QStringLiteral("P"), period);
@@ -63,14 +66,12 @@ QList<QPair<QString, double>> stockByGoods(Connection &c, const QString &period,
         p.insert(QStringLiteral("S"), store);
     }
     sql += f.sql() + QStringLiteral(" GROUP BY B.GOODSID ORDER BY B.GOODSID");
-    QList<QPair<QString, double>> out;
     QSqlQuery q = c.exec(sql, p);
     while (q.next()) {
         const double qty = round4(q.value(1).toDouble());
         if (!isZero(qty))
-            out.append({q.value(0).toString(), qty});
+            row(q.value(0).toString(), qty);
     }
-    return out;
 }
 
 struct ShelfStock {
@@ -101,13 +102,12 @@ QList<ShelfStock> stockByShelf(Connection &c, const QString &period, const QStri
     return out;
 }
 
+// The result rows go straight from the query into the call's result (no list in between).
 void procStoreLedger(ProcedureCall &call)
 {
-    const auto rows = stockByGoods(call.connection(), periodParam(call), textParam(call, QStringLiteral("@STOREID")),
-                                   goodsFilter(call, true));
     call.setResultColumns({QStringLiteral("GOODSID"), QStringLiteral("EQTY")});
-    for (const auto &r : rows)
-        call.addResultRow({r.first, r.second});
+    stockByGoods(call.connection(), periodParam(call), textParam(call, QStringLiteral("@STOREID")), goodsFilter(call, true),
+                 [&](const QString &goods, double qty) { call.addResultRow({goods, qty}); });
 }
 
 void procStoreLedgerShelf(ProcedureCall &call)
@@ -285,16 +285,19 @@ void procGoodsList(ProcedureCall &call)
 void registerStockProcedures()
 {
     using sd::db::ProcedureRegistry;
-    ProcedureRegistry::add(QStringLiteral("STORELEDGER"), procStoreLedger);
-    ProcedureRegistry::add(QStringLiteral("STORELEDGER_GOODS"), procStoreLedger);
-    ProcedureRegistry::add(QStringLiteral("STORELEDGERHUOJIA"), procStoreLedgerShelf);
-    ProcedureRegistry::add(QStringLiteral("STORELEDGERLCODE"), procStoreLedgerCategory);
-    ProcedureRegistry::add(QStringLiteral("GETGOODSIDEQTY"), procGoodsQty);
-    ProcedureRegistry::add(QStringLiteral("GET_EPRICE"), procEPrice);
-    ProcedureRegistry::add(QStringLiteral("GET_EPRICE_LIST"), procEPriceList);
-    ProcedureRegistry::add(QStringLiteral("STORELEDGER_BJ"), procStockAlarm);
+    // The reports and look-ups only read: they run in a read transaction, never holding the
+    // write lock a tally needs.
+    constexpr auto kReads = sd::db::ProcAccess::ReadsOnly;
+    ProcedureRegistry::add(QStringLiteral("STORELEDGER"), procStoreLedger, kReads);
+    ProcedureRegistry::add(QStringLiteral("STORELEDGER_GOODS"), procStoreLedger, kReads);
+    ProcedureRegistry::add(QStringLiteral("STORELEDGERHUOJIA"), procStoreLedgerShelf, kReads);
+    ProcedureRegistry::add(QStringLiteral("STORELEDGERLCODE"), procStoreLedgerCategory, kReads);
+    ProcedureRegistry::add(QStringLiteral("GETGOODSIDEQTY"), procGoodsQty, kReads);
+    ProcedureRegistry::add(QStringLiteral("GET_EPRICE"), procEPrice, kReads);
+    ProcedureRegistry::add(QStringLiteral("GET_EPRICE_LIST"), procEPriceList, kReads);
+    ProcedureRegistry::add(QStringLiteral("STORELEDGER_BJ"), procStockAlarm, kReads);
     ProcedureRegistry::add(QStringLiteral("STORELEDGER_CRAET_PD"), procCreateStocktaking);
-    ProcedureRegistry::add(QStringLiteral("GETGOODSSQL"), procGoodsList);
+    ProcedureRegistry::add(QStringLiteral("GETGOODSSQL"), procGoodsList, kReads);
 }
 
 } // namespace sd::schema::proc
