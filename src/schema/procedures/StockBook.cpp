@@ -30,34 +30,39 @@ void StockBook::load(const QSet<QString> &goodsIds)
             m_goods.insert(part.at(i), GoodsInfo());
         }
         const QString in = marks.join(QLatin1Char(','));
-        QSqlQuery q = m_c.exec(QStringLiteral("SELECT GOODSID, NAME, APRICE FROM GOODS WHERE GOODSID IN (%1)").arg(in), p);
+        // One statement for the goods, their balance rows and their cost rows (K = 0, 1, 2):
+        // on the server engine every statement is a round trip of its own.
+        QSqlQuery q = m_c.exec(QStringLiteral(
+            "SELECT 0 AS K, GOODSID, NAME, CAST(NULL AS VARCHAR(20)), APRICE, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0 "
+            "FROM GOODS WHERE GOODSID IN (%1) "
+            "UNION ALL SELECT 1, GOODSID, STOREID, HUOJIAID, QUANTITY, AMT, INQTY, INAMT, OUTQTY, OUTAMT, 0.0 "
+            "FROM STOCKBALANCE WHERE YYYYMM = :P AND GOODSID IN (%1) "
+            "UNION ALL SELECT 2, GOODSID, STOREID, CAST(NULL AS VARCHAR(20)), QUANTITY, AMT, APRICE, 0.0, 0.0, 0.0, 0.0 "
+            "FROM COSTBALANCE WHERE YYYYMM = :P AND GOODSID IN (%1)").arg(in), p);
         while (q.next()) {
-            GoodsInfo &g = m_goods[q.value(0).toString()];
-            g.name = q.value(1).toString().trimmed();
-            g.aprice = q.value(2).toDouble();
-            g.exists = true;
-        }
-        q = m_c.exec(QStringLiteral("SELECT STOREID, HUOJIAID, GOODSID, QUANTITY, AMT, INQTY, INAMT, OUTQTY, OUTAMT "
-                                    "FROM STOCKBALANCE WHERE YYYYMM = :P AND GOODSID IN (%1)").arg(in), p);
-        while (q.next()) {
-            Balance b;
-            b.qty = q.value(3).toDouble();
-            b.amt = q.value(4).toDouble();
-            b.inQty = q.value(5).toDouble();
-            b.inAmt = q.value(6).toDouble();
-            b.outQty = q.value(7).toDouble();
-            b.outAmt = q.value(8).toDouble();
-            b.startQty = b.qty;
-            m_bal.insert(BalanceKey{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()}, b);
-        }
-        q = m_c.exec(QStringLiteral("SELECT GOODSID, STOREID, QUANTITY, AMT, APRICE FROM COSTBALANCE "
-                                    "WHERE YYYYMM = :P AND GOODSID IN (%1)").arg(in), p);
-        while (q.next()) {
-            Cost c;
-            c.qty = q.value(2).toDouble();
-            c.amt = q.value(3).toDouble();
-            c.aprice = q.value(4).toDouble();
-            m_cost.insert(CostKey{q.value(0).toString(), q.value(1).toString()}, c);
+            const int kind = q.value(0).toInt();
+            if (kind == 0) {
+                GoodsInfo &g = m_goods[q.value(1).toString()];
+                g.name = q.value(2).toString().trimmed();
+                g.aprice = q.value(4).toDouble();
+                g.exists = true;
+            } else if (kind == 1) {
+                Balance b;
+                b.qty = q.value(4).toDouble();
+                b.amt = q.value(5).toDouble();
+                b.inQty = q.value(6).toDouble();
+                b.inAmt = q.value(7).toDouble();
+                b.outQty = q.value(8).toDouble();
+                b.outAmt = q.value(9).toDouble();
+                b.startQty = b.qty;
+                m_bal.insert(BalanceKey{q.value(2).toString(), q.value(3).toString(), q.value(1).toString()}, b);
+            } else {
+                Cost c;
+                c.qty = q.value(4).toDouble();
+                c.amt = q.value(5).toDouble();
+                c.aprice = q.value(6).toDouble();
+                m_cost.insert(CostKey{q.value(1).toString(), q.value(2).toString()}, c);
+            }
         }
     }
 }
