@@ -96,6 +96,9 @@ TDmData::~TDmData()
 {
     if (DmData == this)
         DmData = nullptr;
+    // The look-up lists outlive the indexes among the members: they must not reach them.
+    for (auto it = m_keyIndexes.cbegin(); it != m_keyIndexes.cend(); ++it)
+        disconnect(it.key(), nullptr, this, nullptr);
 }
 
 void TDmData::OpenDatabase()
@@ -128,9 +131,56 @@ void TDmData::RefreshLookups()
 
 QString TDmData::lookup(db::DataSet &ds, const QString &keyField, const QString &key, const QString &resultField)
 {
-    if (!ds.isOpen() || !ds.locate(keyField, key))
+    if (!locateKey(ds, keyField, key))
         return {};
     return ds.text(resultField);
+}
+
+// The look-up lists are read once and asked for a name per shown row: thousands of times for a
+// report or a long bill, each a search through every goods row. An index from key to row per
+// list and key field spares the search. It is made anew when the list is re-read or changes
+// (its signals), a hit is checked against the row it names, and the first row of a key wins, as
+// with a row-by-row search.
+bool TDmData::locateKey(db::DataSet &ds, const QString &keyField, const QString &key)
+{
+    if (!ds.isOpen())
+        return false;
+    const int field = ds.fieldIndex(keyField);
+    if (field < 0)
+        return ds.locate(keyField, key); // names the missing field
+    if (!m_keyIndexes.contains(&ds)) {
+        const auto forget = [this, set = &ds] {
+            for (KeyIndex &ix : m_keyIndexes[set])
+                ix.valid = false;
+        };
+        connect(&ds, &db::DataSet::reset, this, forget);
+        connect(&ds, &db::DataSet::rowChanged, this, forget);
+        connect(&ds, &db::DataSet::rowInserted, this, forget);
+        connect(&ds, &db::DataSet::rowRemoved, this, forget);
+        connect(&ds, &db::DataSet::dataChanged, this, forget);
+    }
+    KeyIndex &ix = m_keyIndexes[&ds][keyField.toUpper()];
+    const int count = ds.recordCount();
+    if (!ix.valid || ix.count != count) {
+        ix.rows.clear();
+        ix.rows.reserve(count);
+        for (int r = count - 1; r >= 0; --r) {
+            const QVariant v = ds.valueAt(r, field);
+            if (!v.isNull())
+                ix.rows.insert(v.toString(), r);
+        }
+        ix.count = count;
+        ix.valid = true;
+    }
+    const auto it = ix.rows.constFind(key);
+    if (it == ix.rows.cend())
+        return false;
+    if (ds.valueAt(*it, field).toString() != key) {
+        ix.valid = false;
+        return ds.locate(keyField, key);
+    }
+    ds.moveTo(*it);
+    return true;
 }
 
 QString TDmData::LookupStoreName(const QString &k) { return lookup(Look_stock, QStringLiteral("STOREID"), k, QStringLiteral("STOREname")); }
@@ -149,7 +199,7 @@ QString TDmData::LookupGoodsIDByCode(const QString &c) { return lookup(Look_good
 void TDmData::FillGoodsFields(db::DataSet &row)
 {
     const QString id = row.text(QStringLiteral("GoodsID"));
-    if (!Look_goods.isOpen() || !Look_goods.locate(QStringLiteral("GoodsID"), id))
+    if (!locateKey(Look_goods, QStringLiteral("GoodsID"), id))
         return;
     const std::pair<const char *, const char *> copies[] = {
         {"goodsCODE", "CODE"}, {"goodsname", "NAME"}, {"unit", "UNIT"}, {"SPECNAME", "SPECNAME"}};
@@ -165,7 +215,7 @@ void TDmData::FillGoodsTypeFields(db::DataSet &row)
     const QString lcode = row.text(QStringLiteral("LCODE"));
     if (!Look_goodsTYPE00.isOpen())
         Look_goodsTYPE00.open();
-    if (!Look_goodsTYPE00.locate(QStringLiteral("LCODE"), lcode))
+    if (!locateKey(Look_goodsTYPE00, QStringLiteral("LCODE"), lcode))
         return;
     for (const char *f : {"LCODE00", "PREVNO", "name", "unit"})
         if (row.hasField(QLatin1String(f)) && Look_goodsTYPE00.hasField(QLatin1String(f)))
@@ -175,7 +225,7 @@ void TDmData::FillGoodsTypeFields(db::DataSet &row)
 void TDmData::DefaultStoreFromGoods(db::DataSet &line)
 {
     const QString id = line.text(QStringLiteral("GoodsID"));
-    if (!Look_goods.isOpen() || !Look_goods.locate(QStringLiteral("GoodsID"), id))
+    if (!locateKey(Look_goods, QStringLiteral("GoodsID"), id))
         return;
     const QString store = Look_goods.text(QStringLiteral("STOREID")).trimmed();
     if (!store.isEmpty() && line.text(QStringLiteral("STOREID")).trimmed().isEmpty())

@@ -5,6 +5,7 @@
 #include "forms/Lookups.h"
 #include "forms/Session.h"
 #include "security/VeltroSecurity.h"
+#include <QHash>
 #include <QObject>
 #include <functional>
 #include <memory>
@@ -79,6 +80,15 @@ private:
     bool pick(const QString &kind, const QString &caption, const QString &sql, const QString &keyField,
               db::DataSet &query, const QString &field);
     QString lookup(db::DataSet &ds, const QString &keyField, const QString &key, const QString &resultField);
+    // Moves the look-up list to the row of key, as DataSet::locate does, through an index.
+    bool locateKey(db::DataSet &ds, const QString &keyField, const QString &key);
+
+    struct KeyIndex {
+        QHash<QString, int> rows;
+        int count = -1;
+        bool valid = false;
+    };
+    QHash<const db::DataSet *, QHash<QString, KeyIndex>> m_keyIndexes;
     QVariant readTemp(const QString &sql, const QString &field);
 };
 

@@ -169,6 +169,12 @@ private slots:
         QCOMPARE(dm.LookupStoreName("S2"), QString());
         dm.RefreshLookups();
         QCOMPARE(dm.LookupStoreName("S2"), QStringLiteral("二号仓"));
+        // Re-read lists answer with their new rows also when they keep their length.
+        d.exec("UPDATE STORE SET STOREID = 'S3', STORENAME = '三号仓' WHERE STOREID = 'S2'");
+        dm.RefreshLookups();
+        QCOMPARE(dm.LookupStoreName("S3"), QStringLiteral("三号仓"));
+        QCOMPARE(dm.LookupStoreName("S2"), QString());
+        QCOMPARE(dm.LookupStoreName("S1"), QStringLiteral("一号仓"));
 
         // The calculated category name of the goods-by-category query.
         d.exec("INSERT INTO GOODSTYPETREE (indirect_no, self_no) VALUES ('0001', '0001')");
