@@ -1,7 +1,7 @@
 // Period benchmark, run by hand (never part of the test suite).
 //
 //   bench_period [--engines sqlite,postgresql] [--goods N] [--history 100000,1000000] [--month M]
-//                [--reps R] [--dir <data folder>] [--pg "<server items>"]
+//                [--reps R] [--dir <data folder>] [--pg "<server items>"] [--dump <file>]
 //
 // For each engine and each history size it makes an account set whose earlier periods hold that
 // many journal rows (written set-based, with the open period's opening balances computed from
@@ -15,6 +15,10 @@
 //   every issue line is rewritten)      / ordered scan of the month's journal + set-based UPDATE
 //                                         of its issue rows
 // and prints medians, ratios and the growth from the smallest to the largest history.
+// --dump <file> times nothing: on each set it runs the month-end and its cancellation and the
+// recalculations (moving, monthly; all stores, then per store) and writes the stored state after
+// each step (journal, balances, openings, cost rows, bill lines' costs, GOODS.APRICE) to the
+// file, so that two builds can be compared value by value.
 #include "BenchCommon.h"
 #include "BenchHistory.h"
 #include "db/Connection.h"
@@ -27,7 +31,9 @@
 #include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QFile>
 #include <QTemporaryDir>
+#include <QTextStream>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -153,6 +159,69 @@ void measureOnce(Connection &c, const QString &oneGoods, Figures &f)
     }));
 }
 
+// The stored state the period procedures write, every value exactly (doubles to 17 digits).
+void dumpState(Connection &c, QTextStream &out, const QString &label)
+{
+    out << "## " << label << '\n';
+    const QStringList sqls{
+        QStringLiteral("SELECT DETAILBILLFLOWID, PRICE, AMT FROM DETAILBILLFLOW WHERE YYYYMM >= :P ORDER BY 1"),
+        QStringLiteral("SELECT YYYYMM, STOREID, HUOJIAID, GOODSID, QUANTITY, AMT, INQTY, INAMT, OUTQTY, OUTAMT FROM STOCKBALANCE "
+                       "WHERE YYYYMM >= :P ORDER BY 1, 2, 3, 4"),
+        QStringLiteral("SELECT YYYYMM, STOREID, HUOJIAID, GOODSID, QUANTITY, AMT FROM GOODSINIT WHERE YYYYMM >= :P ORDER BY 1, 2, 3, 4"),
+        QStringLiteral("SELECT YYYYMM, GOODSID, STOREID, QUANTITY, AMT, APRICE FROM COSTBALANCE WHERE YYYYMM >= :P ORDER BY 1, 2, 3"),
+        QStringLiteral("SELECT GOODSID, APRICE FROM GOODS ORDER BY 1"),
+        QStringLiteral("SELECT ITEMNO, APRICE FROM STOREQTCKD ORDER BY 1"),
+        QStringLiteral("SELECT ITEMNO, APRICE FROM STORECKDBD ORDER BY 1"),
+        QStringLiteral("SELECT ITEMNO, APRICE FROM STORECKPDD ORDER BY 1"),
+        QStringLiteral("SELECT optionvalue FROM ACCOPTIONS WHERE optionname = 'YYYYMM'"),
+    };
+    for (const QString &sql : sqls) {
+        out << "# " << sql.section(QLatin1Char(' '), 0, 3) << '\n';
+        QSqlQuery q = c.exec(sql, {{QStringLiteral("P"), kPeriod}});
+        const int columns = q.record().count();
+        while (q.next()) {
+            for (int i = 0; i < columns; ++i) {
+                const QVariant v = q.value(i);
+                if (i)
+                    out << '|';
+                if (v.isNull())
+                    out << "NULL";
+                else if (v.typeId() == QMetaType::Double)
+                    out << QString::number(v.toDouble(), 'g', 17);
+                else
+                    out << v.toString();
+            }
+            out << '\n';
+        }
+    }
+}
+
+void runDump(Connection &c, QTextStream &out, const QString &engine)
+{
+    dumpState(c, out, engine + QStringLiteral(" as booked"));
+    if (!callProc(c, QStringLiteral("SM_DataToNext"), {{QStringLiteral("@Current_YYYYMM"), kPeriod}}).isSuccess())
+        throw std::runtime_error("month-end refused");
+    dumpState(c, out, engine + QStringLiteral(" month-end"));
+    if (!callProc(c, QStringLiteral("SM_DataToNextDel"), {{QStringLiteral("@Current_YYYYMM"), QStringLiteral("202402")}}).isSuccess())
+        throw std::runtime_error("cancelling the month-end refused");
+    dumpState(c, out, engine + QStringLiteral(" month-end cancelled"));
+    for (int perStore : {0, 1}) {
+        c.execute(QStringLiteral("UPDATE ACCINFO SET STOREHSFS = :S WHERE GUID = '0001'"), {{QStringLiteral("S"), perStore}});
+        for (int method : {1, 3, 2}) {
+            c.execute(QStringLiteral("UPDATE GOODS SET INF_COSTINGTYPEID = :M"), {{QStringLiteral("M"), method}});
+            // Every third goods keeps the moving average, so that both kinds meet in one run.
+            c.execute(QStringLiteral("UPDATE GOODS SET INF_COSTINGTYPEID = 1 WHERE GOODSID LIKE '%3'"));
+            disturb(c);
+            if (callProc(c, QStringLiteral("STORE_Calculate_Aprice"), {{QStringLiteral("@Curr_YYYYMM"), kPeriod}}).flag() != 2)
+                throw std::runtime_error("recalculation refused");
+            dumpState(c, out, engine + QStringLiteral(" recalculated, method %1, per store %2").arg(method).arg(perStore));
+        }
+    }
+    if (!callProc(c, QStringLiteral("SM_DataToNext"), {{QStringLiteral("@Current_YYYYMM"), kPeriod}}).isSuccess())
+        throw std::runtime_error("month-end refused");
+    dumpState(c, out, engine + QStringLiteral(" month-end after the recalculations"));
+}
+
 struct Set {
     qint64 history;
     std::unique_ptr<Connection> c;
@@ -177,6 +246,8 @@ int main(int argc, char **argv)
     if (dir.isEmpty())
         dir = tmp.path();
     const QString oneGoods = QStringLiteral("G") + pad(goods / 2, 6);
+    const int dumpAt = int(app.arguments().indexOf(QStringLiteral("--dump")));
+    const QString dumpFile = dumpAt > 0 && dumpAt + 1 < app.arguments().size() ? app.arguments().at(dumpAt + 1) : QString();
     try {
         for (const QString &engine : engines) {
             const QString server = bench::serverItems(engine, dir, pg);
@@ -189,6 +260,15 @@ int main(int argc, char **argv)
                 s.c = bench::makeCheckedSet(server, QStringLiteral("benchperiod%1").arg(h), goods, h, month);
                 std::fprintf(stderr, "%s: %lld history rows and the month booked in %.0f s\n", qPrintable(engine), h, fill.elapsed() / 1000.0);
                 sets.push_back(std::move(s));
+            }
+            if (!dumpFile.isEmpty()) {
+                QFile f(dumpFile);
+                if (!f.open(QIODevice::Append | QIODevice::Text))
+                    throw std::runtime_error("cannot write the dump file");
+                QTextStream out(&f);
+                for (Set &s : sets)
+                    runDump(*s.c, out, engine);
+                continue;
             }
             for (int r = 0; r < reps; ++r)
                 for (Set &s : sets)

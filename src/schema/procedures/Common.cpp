@@ -189,7 +189,7 @@ void BatchStatement::addRow(const QVariantList &values)
         throw DbError(ErrorKind::Other, QStringLiteral("批量语句的值个数不对：%1").arg(m_head.left(40)));
     if (sd::db::RowStatement::supported(m_c)) {
         if (!m_bound)
-            m_bound = std::make_unique<sd::db::RowStatement>(m_c, m_head + m_row + m_tail);
+            m_bound = std::make_unique<sd::db::RowStatement>(m_c, m_rowSql.isEmpty() ? m_head + m_row + m_tail : m_rowSql);
         m_bound->run(values);
         return;
     }

@@ -89,6 +89,10 @@ public:
     BatchStatement(Connection &c, const QString &head, const QString &rowTemplate, const QString &tail = QString(),
                    int rowsPerStatement = 100);
     ~BatchStatement();
+    // On the embedded engine, runs this one-row statement (one "?" per value, or "?N" for the
+    // N-th value) instead of head, row template and tail: a plain statement by key costs less
+    // than a join with a one-row VALUES list. Set before the first row.
+    void setRowStatement(const QString &sql) { m_rowSql = sql; }
     void addRow(const QVariantList &values);
     void flush();
 
@@ -96,7 +100,7 @@ private:
     void send();
     Connection &m_c;
     std::unique_ptr<sd::db::RowStatement> m_bound;
-    QString m_head, m_row, m_tail;
+    QString m_head, m_row, m_tail, m_rowSql;
     QStringList m_parts;
     int m_perStatement;
     QString m_text;

@@ -34,78 +34,110 @@ const QString kAllStoresKey = QStringLiteral("0000");
 
 void StockBook::loadOpening(const QSet<QString> &goodsIds, const QString &costPeriod)
 {
-    QSet<QString> todo;
-    for (const QString &g : goodsIds)
-        if (!m_loaded.contains(g))
-            todo.insert(g);
+    QStringList todo;
+    for (const QString &g : goodsIds) {
+        const int h = goodsHandle(g);
+        if (!m_loaded.at(h))
+            todo << g;
+    }
     if (todo.isEmpty())
         return;
-    // Few goods are read by key, in lists of up to 200; many goods by reading the period whole,
-    // which costs less than long parameter lists.
-    QList<QStringList> parts;
-    if (todo.size() <= 200)
-        parts << QStringList(todo.begin(), todo.end());
-    else
-        parts << QStringList();
+    QList<bool> wanted(m_goods.size(), false);
     for (const QString &g : std::as_const(todo)) {
-        m_loaded.insert(g);
-        m_goods.insert(g, GoodsInfo());
+        const int h = goodsHandle(g);
+        m_loaded[h] = true;
+        m_goods[h] = GoodsInfo();
+        wanted[h] = true;
     }
-    for (const QStringList &part : std::as_const(parts)) {
-        QStringList marks;
-        QVariantMap p{{QStringLiteral("P"), m_period}, {QStringLiteral("C"), costPeriod}};
-        for (int i = 0; i < part.size(); ++i) {
+    // Few goods are read by key, in a list of up to 200; many goods by reading the period whole,
+    // which costs less than long parameter lists. One statement reads the period's balance rows
+    // with their openings (K = 1), openings without a balance row (2), the period's cost rows
+    // with the opening cost rows (3) and opening cost rows without a cost row of the period (4):
+    // on the server engine every statement is a round trip of its own. Opening values are NULL
+    // where there is no opening row, stored values where there is no row of the period.
+    QStringList marks;
+    QVariantMap p{{QStringLiteral("P"), m_period}, {QStringLiteral("C"), costPeriod}};
+    if (todo.size() <= 200) {
+        for (int i = 0; i < todo.size(); ++i) {
             marks << QStringLiteral(":G%1").arg(i);
-            p.insert(QStringLiteral("G%1").arg(i), part.at(i));
+            p.insert(QStringLiteral("G%1").arg(i), todo.at(i));
         }
-        const QString in = part.isEmpty() ? QString() : QStringLiteral(" AND GOODSID IN (%1)").arg(marks.join(QLatin1Char(',')));
-        QSqlQuery q = m_c.exec(QStringLiteral("SELECT GOODSID, NAME FROM GOODS WHERE 1 = 1") + in, p);
-        while (q.next()) {
-            const QString goods = q.value(0).toString();
-            if (!todo.contains(goods))
-                continue;
-            GoodsInfo &g = m_goods[goods];
-            g.name = q.value(1).toString().trimmed();
-            g.exists = true;
-        }
-        q = m_c.exec(QStringLiteral("SELECT STOREID, HUOJIAID, GOODSID, QUANTITY, AMT FROM GOODSINIT WHERE YYYYMM = :P") + in, p);
-        while (q.next()) {
-            if (!todo.contains(q.value(2).toString()))
-                continue;
-            Balance b;
-            b.qty = q.value(3).toDouble();
-            b.amt = q.value(4).toDouble();
-            b.startQty = b.qty;
-            m_bal.insert(BalanceKey{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()}, b);
-        }
-        if (costPeriod.isEmpty())
+    }
+    auto in = [&](const char *alias) {
+        return marks.isEmpty() ? QString()
+                               : QStringLiteral(" AND %1.GOODSID IN (%2)").arg(QLatin1String(alias), marks.join(QLatin1Char(',')));
+    };
+    const QString none = QStringLiteral("CAST(NULL AS DOUBLE PRECISION)");
+    QString sql = QStringLiteral(
+        "SELECT 1 AS K, B.GOODSID, B.STOREID, B.HUOJIAID, I.QUANTITY, I.AMT, CAST(NULL AS DOUBLE PRECISION), "
+        "B.QUANTITY, B.AMT, B.INQTY, B.INAMT, B.OUTQTY, B.OUTAMT "
+        "FROM STOCKBALANCE B LEFT JOIN GOODSINIT I ON I.YYYYMM = B.YYYYMM AND I.STOREID = B.STOREID "
+        "AND I.HUOJIAID = B.HUOJIAID AND I.GOODSID = B.GOODSID WHERE B.YYYYMM = :P%1 "
+        "UNION ALL SELECT 2, I.GOODSID, I.STOREID, I.HUOJIAID, I.QUANTITY, I.AMT, %3, %3, %3, %3, %3, %3, %3 "
+        "FROM GOODSINIT I WHERE I.YYYYMM = :P%2 AND NOT EXISTS (SELECT 1 FROM STOCKBALANCE B WHERE B.YYYYMM = I.YYYYMM "
+        "AND B.STOREID = I.STOREID AND B.HUOJIAID = I.HUOJIAID AND B.GOODSID = I.GOODSID)")
+                      .arg(in("B"), in("I"), none);
+    if (costPeriod.isEmpty())
+        sql += QStringLiteral(" UNION ALL SELECT 3, S.GOODSID, S.STOREID, CAST(NULL AS VARCHAR(20)), %2, %2, %2, "
+                              "S.QUANTITY, S.AMT, S.APRICE, %2, %2, %2 FROM COSTBALANCE S WHERE S.YYYYMM = :P%1")
+                   .arg(in("S"), none);
+    else
+        sql += QStringLiteral(
+                   " UNION ALL SELECT 3, S.GOODSID, S.STOREID, CAST(NULL AS VARCHAR(20)), O.QUANTITY, O.AMT, O.APRICE, "
+                   "S.QUANTITY, S.AMT, S.APRICE, %3, %3, %3 FROM COSTBALANCE S LEFT JOIN COSTBALANCE O ON O.YYYYMM = :C "
+                   "AND O.GOODSID = S.GOODSID AND O.STOREID = S.STOREID WHERE S.YYYYMM = :P%1 "
+                   "UNION ALL SELECT 4, O.GOODSID, O.STOREID, CAST(NULL AS VARCHAR(20)), O.QUANTITY, O.AMT, O.APRICE, "
+                   "%3, %3, %3, %3, %3, %3 FROM COSTBALANCE O WHERE O.YYYYMM = :C%2 AND NOT EXISTS (SELECT 1 FROM COSTBALANCE S "
+                   "WHERE S.YYYYMM = :P AND S.GOODSID = O.GOODSID AND S.STOREID = O.STOREID)")
+                   .arg(in("S"), in("O"), none);
+    QSqlQuery q = m_c.exec(sql, p);
+    while (q.next()) {
+        // Rows of other goods are skipped without being kept.
+        auto gi = m_goodsIndex.constFind(q.value(1).toString());
+        if (gi == m_goodsIndex.constEnd() || *gi >= wanted.size() || !wanted.at(*gi))
             continue;
-        q = m_c.exec(QStringLiteral("SELECT GOODSID, STOREID, QUANTITY, AMT, APRICE FROM COSTBALANCE WHERE YYYYMM = :C") + in, p);
-        while (q.next()) {
-            const QString goods = q.value(0).toString(), store = q.value(1).toString();
-            if (!todo.contains(goods))
+        const int goods = *gi;
+        const int kind = q.value(0).toInt();
+        const QVariant openQty = q.value(4);
+        if (kind <= 2) {
+            Balance &b = m_bal[BalanceKey{storeHandle(q.value(2).toString()), shelfHandle(q.value(3).toString()), goods}];
+            if (!openQty.isNull()) {
+                b.qty = openQty.toDouble();
+                b.amt = q.value(5).toDouble();
+                b.startQty = b.qty;
+            }
+            if (kind == 1) {
+                b.stored = true;
+                b.saved = {q.value(7).toDouble(), q.value(8).toDouble(), q.value(9).toDouble(), q.value(10).toDouble(),
+                           q.value(11).toDouble(), q.value(12).toDouble()};
+            }
+        } else {
+            const int store = storeHandle(q.value(2).toString());
+            if (kind == 3)
+                m_storedCost.insert(costKey(goods, store), {q.value(7).toDouble(), q.value(8).toDouble(), q.value(9).toDouble()});
+            if (openQty.isNull())
                 continue;
             Cost c;
-            c.qty = q.value(2).toDouble();
-            c.amt = q.value(3).toDouble();
-            c.aprice = q.value(4).toDouble();
-            m_cost.insert(CostKey{goods, store}, c);
-            if (store == kAllStoresKey)
+            c.qty = openQty.toDouble();
+            c.amt = q.value(5).toDouble();
+            c.aprice = q.value(6).toDouble();
+            m_cost.insert(costKey(goods, store), c);
+            if (store == kAllStoresHandle)
                 m_goods[goods].aprice = c.aprice;
         }
     }
 }
 
-void StockBook::refreshGoodsAverage(const QString &goods)
+void StockBook::refreshGoodsAverage(int goods)
 {
-    auto it = m_cost.constFind(CostKey{goods, kAllStoresKey});
+    auto it = m_cost.constFind(costKey(goods, kAllStoresHandle));
     if (it != m_cost.constEnd())
         m_goods[goods].aprice = it->aprice;
 }
 
-void StockBook::followAmount(const QString &goods, const QString &store)
+void StockBook::followAmount(int goods, int store)
 {
-    for (const QString &s : {store, kAllStoresKey}) {
+    for (const int s : {store, int(kAllStoresHandle)}) {
         Cost &c = cost(goods, s);
         if (c.qty > 0.00005 && c.aprice != c.amt / c.qty) {
             c.aprice = c.amt / c.qty;
@@ -119,8 +151,11 @@ namespace {
 enum class Kind { PricedReceipt, Issue, TransferIn, Gain };
 
 struct FlowRow {
-    QString id, table, billId, itemNo, goods, store, shelf, batch, link, otherStore;
+    QString id, billId, itemNo, batch;
+    int table = 0;                  // index into the period's bill tables
+    int goods = 0, store = 0, shelf = 0; // StockBook handles
     int inout = 0, method = 1;
+    int source = -1;                // the row LINKFLOWID names, if any
     double qty = 0, price = 0, amt = 0;
     Kind kind = Kind::PricedReceipt;
     double newPrice = 0, newAmt = 0;
@@ -141,30 +176,30 @@ void answer(ProcedureCall &call, int flag)
     call.setReturnValue(flag);
 }
 
-// One unit cost per costing level of the goods costed by monthly average. Levels are stores when
-// costing is per store, else the goods as a whole ("0000"). Transfers between two levels make
-// the costs depend on each other; they are solved by repeated substitution, which settles fast
-// because every level's own stock and receipts weigh in its denominator.
-QHash<CostKey, double> monthlyCosts(const QList<FlowRow> &rows, StockBook &book, bool perStore)
+// A costing level: the goods with its store when costing is per store, else with all stores.
+quint64 levelKey(int goods, int store, bool perStore)
+{
+    return (quint64(quint32(goods)) << 32) | quint32(perStore ? store : StockBook::kAllStoresHandle);
+}
+
+// One unit cost per costing level of the goods costed by monthly average (keyed by levelKey).
+// Transfers between two levels make the costs depend on each other; they are solved by repeated
+// substitution, which settles fast because every level's own stock and receipts weigh in its
+// denominator.
+QHash<quint64, double> monthlyCosts(const QList<FlowRow> &rows, StockBook &book, bool perStore)
 {
     struct Level {
-        QString goods, store;
         double amount = 0, qty = 0;            // opening plus priced receipts
         double inQty = 0;                      // transfers in from other levels
-        QList<QPair<CostKey, double>> inflow;  // source level, quantity (source costed monthly)
+        QList<QPair<quint64, double>> inflow;  // source level, quantity (source costed monthly)
         double fixedInflow = 0;                // transfers in from levels that keep their costs
     };
-    QHash<CostKey, Level> levels;
-    auto levelKey = [&](const QString &goods, const QString &store) {
-        return CostKey{goods, perStore ? store : kAllStoresKey};
-    };
-    auto level = [&](const QString &goods, const QString &store) -> Level & {
-        const CostKey key = levelKey(goods, store);
+    QHash<quint64, Level> levels;
+    auto level = [&](int goods, int store) -> Level & {
+        const quint64 key = levelKey(goods, store, perStore);
         auto it = levels.find(key);
         if (it == levels.end()) {
             Level l;
-            l.goods = goods;
-            l.store = perStore ? store : kAllStoresKey;
             const StockBook::Cost &open = book.costingLevel(goods, store);
             l.amount = open.amt;
             l.qty = open.qty;
@@ -172,10 +207,9 @@ QHash<CostKey, double> monthlyCosts(const QList<FlowRow> &rows, StockBook &book,
         }
         return *it;
     };
-    QHash<QString, const FlowRow *> byId;
-    for (const FlowRow &r : rows)
-        if (r.method == 3)
-            byId.insert(r.id, &r);
+    auto monthlySource = [&](const FlowRow &r) -> const FlowRow * {
+        return r.source >= 0 && rows.at(r.source).method == 3 ? &rows.at(r.source) : nullptr;
+    };
     for (const FlowRow &r : rows) {
         if (r.method != 3)
             continue;
@@ -184,16 +218,16 @@ QHash<CostKey, double> monthlyCosts(const QList<FlowRow> &rows, StockBook &book,
             l.amount += r.amt;
             l.qty += r.qty;
         } else if (r.kind == Kind::TransferIn) {
-            const FlowRow *source = byId.value(r.link);
-            if (!source || levelKey(r.goods, source->store) == levelKey(r.goods, r.store))
+            const FlowRow *source = monthlySource(r);
+            if (!source || levelKey(r.goods, source->store, perStore) == levelKey(r.goods, r.store, perStore))
                 continue; // within the level: in and out cancel
             l.inQty += r.qty;
-            l.inflow.append({levelKey(r.goods, source->store), r.qty});
+            l.inflow.append({levelKey(r.goods, source->store, perStore), r.qty});
             level(r.goods, source->store);
         }
     }
-    QHash<CostKey, double> cost;
-    QSet<CostKey> defined;
+    QHash<quint64, double> cost;
+    QSet<quint64> defined;
     for (auto it = levels.constBegin(); it != levels.constEnd(); ++it) {
         const double denominator = it->qty + it->inQty;
         if (!isZero(denominator)) {
@@ -210,13 +244,14 @@ QHash<CostKey, double> monthlyCosts(const QList<FlowRow> &rows, StockBook &book,
     for (const FlowRow &r : rows) {
         if (r.method != 3 || r.kind != Kind::TransferIn)
             continue;
-        const FlowRow *source = byId.value(r.link);
-        if (source && levelKey(r.goods, source->store) != levelKey(r.goods, r.store) && !defined.contains(levelKey(r.goods, source->store)))
-            levels[levelKey(r.goods, r.store)].fixedInflow += source->amt;
+        const FlowRow *source = monthlySource(r);
+        if (source && levelKey(r.goods, source->store, perStore) != levelKey(r.goods, r.store, perStore)
+            && !defined.contains(levelKey(r.goods, source->store, perStore)))
+            levels[levelKey(r.goods, r.store, perStore)].fixedInflow += source->amt;
     }
     for (int round = 0; round < 200; ++round) {
         double change = 0;
-        for (const CostKey &key : defined) {
+        for (const quint64 key : std::as_const(defined)) {
             const Level &l = levels[key];
             double amount = l.amount + l.fixedInflow;
             for (const auto &in : l.inflow)
@@ -243,43 +278,77 @@ void procRecalculate(ProcedureCall &call)
         return answer(call, 0);
     const bool perStore = c.scalar(QStringLiteral("SELECT STOREHSFS FROM ACCINFO WHERE GUID = '0001'")).toInt() != 0;
 
+    StockBook book(c, period, perStore);
     QList<FlowRow> rows;
     QSet<QString> goodsIds;
-    bool anyBatch = false;
+    QStringList tables;                 // bill tables, as the journal names them (trimmed, upper case)
+    QList<Kind> issueKind, receiptKind; // by table
+    QHash<QString, int> tableIndex;     // as stored -> index into tables
+    QList<QString> links;               // LINKFLOWID by row
+    bool anyBatch = false, anyLink = false;
     {
         QSqlQuery q = c.exec(QStringLiteral(
             "SELECT F.DETAILBILLFLOWID, F.BILLTABLE, F.BILLID, F.ITEMNO, F.GOODSID, F.STOREID, F.HUOJIAID, F.BATCHCODE, "
-            "F.INOUTFLAG, F.QUANTITY, F.PRICE, F.AMT, F.LINKFLOWID, F.OTHERSTOREID, G.INF_COSTINGTYPEID "
+            "F.INOUTFLAG, F.QUANTITY, F.PRICE, F.AMT, F.LINKFLOWID, G.INF_COSTINGTYPEID "
             "FROM DETAILBILLFLOW F LEFT JOIN GOODS G ON G.GOODSID = F.GOODSID WHERE F.YYYYMM = :P ORDER BY F.DETAILBILLFLOWID"),
             {{QStringLiteral("P"), period}});
+        QString lastGoods;
+        int lastGoodsHandle = -1;
         while (q.next()) {
             FlowRow r;
             r.id = q.value(0).toString();
-            r.table = q.value(1).toString().trimmed().toUpper();
+            const QString table = q.value(1).toString();
+            auto ti = tableIndex.constFind(table);
+            if (ti == tableIndex.constEnd()) {
+                const QString name = table.trimmed().toUpper();
+                int at = int(tables.indexOf(name));
+                if (at < 0) {
+                    at = int(tables.size());
+                    tables << name;
+                    issueKind << kindOf(name, -1);
+                    receiptKind << kindOf(name, 1);
+                }
+                ti = tableIndex.insert(table, at);
+            }
+            r.table = *ti;
             r.billId = q.value(2).toString();
             r.itemNo = q.value(3).toString();
-            r.goods = q.value(4).toString();
-            r.store = q.value(5).toString();
-            r.shelf = q.value(6).toString();
+            const QString goods = q.value(4).toString();
+            if (lastGoodsHandle < 0 || goods != lastGoods) {
+                lastGoods = goods;
+                lastGoodsHandle = book.goodsHandle(goods);
+                goodsIds.insert(goods);
+            }
+            r.goods = lastGoodsHandle;
+            r.store = book.storeHandle(q.value(5).toString());
+            r.shelf = book.shelfHandle(q.value(6).toString());
             r.batch = q.value(7).toString().trimmed();
             r.inout = q.value(8).toInt();
             r.qty = q.value(9).toDouble();
             r.price = q.value(10).toDouble();
             r.amt = q.value(11).toDouble();
-            r.link = q.value(12).toString();
-            r.otherStore = q.value(13).toString();
-            r.method = q.value(14).isNull() ? 1 : q.value(14).toInt();
-            r.kind = kindOf(r.table, r.inout);
+            const QVariant link = q.value(12);
+            links << (link.isNull() ? QString() : link.toString());
+            anyLink = anyLink || !links.last().isEmpty();
+            r.method = q.value(13).isNull() ? 1 : q.value(13).toInt();
+            r.kind = r.inout < 0 ? issueKind.at(r.table) : receiptKind.at(r.table);
             rows << r;
-            goodsIds.insert(r.goods);
             anyBatch = anyBatch || (r.method == 2 && !r.batch.isEmpty());
         }
     }
+    if (anyLink) {
+        QHash<QString, int> byId;
+        byId.reserve(rows.size());
+        for (int i = 0; i < rows.size(); ++i)
+            byId.insert(rows.at(i).id, i);
+        for (int i = 0; i < rows.size(); ++i)
+            if (!links.at(i).isEmpty())
+                rows[i].source = byId.value(links.at(i), -1);
+    }
 
-    StockBook book(c, period, perStore);
     book.loadOpening(goodsIds, costOpeningPeriod(c, period));
 
-    QHash<QPair<QString, QString>, double> batchPrice; // (goods, batch)
+    QHash<QPair<int, QString>, double> batchPrice; // (goods, batch)
     if (anyBatch) {
         QSqlQuery q = c.exec(QStringLiteral(
             "SELECT F.GOODSID, F.BATCHCODE, SUM(F.AMT), SUM(F.QUANTITY) FROM DETAILBILLFLOW F JOIN GOODS G ON G.GOODSID = F.GOODSID "
@@ -289,12 +358,12 @@ void procRecalculate(ProcedureCall &call)
         while (q.next()) {
             const double qty = q.value(3).toDouble();
             if (!isZero(qty))
-                batchPrice.insert({q.value(0).toString(), q.value(1).toString().trimmed()}, q.value(2).toDouble() / qty);
+                batchPrice.insert({book.goodsHandle(q.value(0).toString()), q.value(1).toString().trimmed()}, q.value(2).toDouble() / qty);
         }
     }
-    const QHash<CostKey, double> monthly = monthlyCosts(rows, book, perStore);
+    const QHash<quint64, double> monthly = monthlyCosts(rows, book, perStore);
     auto monthlyCost = [&](const FlowRow &r, double *u) {
-        auto it = monthly.constFind(CostKey{r.goods, perStore ? r.store : kAllStoresKey});
+        auto it = monthly.constFind(levelKey(r.goods, r.store, perStore));
         if (it == monthly.constEnd())
             return false;
         *u = *it;
@@ -308,20 +377,17 @@ void procRecalculate(ProcedureCall &call)
         return level.qty > 0 && isZero(level.qty - r.qty) ? round4(level.amt) : round4(r.qty * unitCost);
     };
 
-    // The replay, bill by bill as the tallies ran.
-    QSet<CostKey> batchIssued; // goods and store of the issues at their batch's price
-    QHash<QString, int> index; // DETAILBILLFLOWID -> row
-    QString bill;
-    QSet<QString> goodsOfBill;
+    // The replay, bill by bill as the tallies ran. A goods' average is read again at the first
+    // row of each bill that has it, as the bill's tally read GOODS.APRICE.
+    QSet<quint64> batchIssued;                    // goods and store of the issues at their batch's price
+    QList<int> billOfGoods(book.goodsCount(), -1); // by goods handle: the last bill it was seen in
+    int billSeq = -1;
     for (int i = 0; i < rows.size(); ++i) {
         FlowRow &r = rows[i];
-        index.insert(r.id, i);
-        if (r.table + r.billId != bill) {
-            bill = r.table + r.billId;
-            goodsOfBill.clear();
-        }
-        if (!goodsOfBill.contains(r.goods)) {
-            goodsOfBill.insert(r.goods);
+        if (i == 0 || r.table != rows.at(i - 1).table || r.billId != rows.at(i - 1).billId)
+            ++billSeq;
+        if (billOfGoods.at(r.goods) != billSeq) {
+            billOfGoods[r.goods] = billSeq;
             book.refreshGoodsAverage(r.goods);
         }
         double price = r.price, amt = r.amt, u = 0;
@@ -336,7 +402,7 @@ void procRecalculate(ProcedureCall &call)
                     price = u;
                     amt = issueAmount(r, u);
                 }
-            } else if (r.method == 2 && batchPrice.contains({r.goods, r.batch}) && !r.batch.isEmpty()) {
+            } else if (r.method == 2 && !r.batch.isEmpty() && batchPrice.contains({r.goods, r.batch})) {
                 price = batchPrice.value({r.goods, r.batch});
                 amt = issueAmount(r, price);
                 ownPrice = true;
@@ -345,14 +411,14 @@ void procRecalculate(ProcedureCall &call)
             }
             book.issue(r.store, r.shelf, r.goods, r.qty, amt);
             if (ownPrice)
-                batchIssued.insert(CostKey{r.goods, r.store});
+                batchIssued.insert(levelKey(r.goods, r.store, true));
             break;
         }
         case Kind::TransferIn: {
-            const int source = index.value(r.link, -1);
-            if (source >= 0) {
-                price = rows.at(source).newPrice;
-                amt = rows.at(source).newAmt;
+            // The issue of the transfer was replayed before its receipt.
+            if (r.source >= 0 && r.source <= i) {
+                price = rows.at(r.source).newPrice;
+                amt = rows.at(r.source).newAmt;
             }
             book.receipt(r.store, r.shelf, r.goods, r.qty, amt, price);
             break;
@@ -368,11 +434,11 @@ void procRecalculate(ProcedureCall &call)
     }
     // Issues at their batch's price leave the remaining units worth amount / quantity, which the
     // averages then say, as the monthly average's unit cost does for its goods below.
-    for (const CostKey &k : std::as_const(batchIssued))
-        book.followAmount(k.goods, k.store);
+    for (const quint64 k : std::as_const(batchIssued))
+        book.followAmount(int(k >> 32), int(quint32(k)));
     // A level costed by monthly average carries its unit cost on into the next tallies.
     for (auto it = monthly.constBegin(); it != monthly.constEnd(); ++it) {
-        StockBook::Cost &level = book.cost(it.key().goods, it.key().store);
+        StockBook::Cost &level = book.cost(int(it.key() >> 32), int(quint32(it.key())));
         if (level.aprice != *it) {
             level.aprice = *it;
             level.dirty = true;
@@ -383,14 +449,15 @@ void procRecalculate(ProcedureCall &call)
     BatchStatement flow(c, QStringLiteral("UPDATE DETAILBILLFLOW SET PRICE = V.column2, AMT = V.column3 FROM (VALUES "),
                         QStringLiteral("(CAST(? AS VARCHAR(20)), CAST(? AS DOUBLE PRECISION), CAST(? AS DOUBLE PRECISION))"),
                         QStringLiteral(") AS V WHERE DETAILBILLFLOW.DETAILBILLFLOWID = V.column1"), 500);
-    QHash<QString, std::shared_ptr<BatchStatement>> lineUpdates;
-    for (const FlowRow &r : rows) {
+    flow.setRowStatement(QStringLiteral("UPDATE DETAILBILLFLOW SET PRICE = ?2, AMT = ?3 WHERE DETAILBILLFLOWID = ?1"));
+    QList<std::shared_ptr<BatchStatement>> lineUpdates(tables.size()); // by table
+    for (const FlowRow &r : std::as_const(rows)) {
         if (r.newPrice == r.price && r.newAmt == r.amt)
             continue;
         flow.addRow({r.id, r.newPrice, r.newAmt});
         if (r.kind != Kind::Issue && r.kind != Kind::Gain)
             continue;
-        const BillKind *bt = billKindByHeader(r.table);
+        const BillKind *bt = billKindByHeader(tables.at(r.table));
         if (!bt)
             continue;
         auto &upd = lineUpdates[r.table];
@@ -399,11 +466,13 @@ void procRecalculate(ProcedureCall &call)
                 c, QStringLiteral("UPDATE %1 SET APRICE = V.column2 FROM (VALUES ").arg(QLatin1String(bt->lines)),
                 QStringLiteral("(CAST(? AS VARCHAR(20)), CAST(? AS DOUBLE PRECISION))"),
                 QStringLiteral(") AS V WHERE %1.ITEMNO = V.column1").arg(QLatin1String(bt->lines)), 500);
+            upd->setRowStatement(QStringLiteral("UPDATE %1 SET APRICE = ?2 WHERE ITEMNO = ?1").arg(QLatin1String(bt->lines)));
         upd->addRow({r.itemNo, r.newPrice});
     }
     flow.flush();
     for (const auto &upd : std::as_const(lineUpdates))
-        upd->flush();
+        if (upd)
+            upd->flush();
     c.execute(QStringLiteral("UPDATE GOODS SET APRICE = C.APRICE FROM COSTBALANCE C WHERE C.YYYYMM = :P AND C.STOREID = '0000' "
                              "AND C.GOODSID = GOODS.GOODSID AND (GOODS.APRICE IS NULL OR GOODS.APRICE <> C.APRICE) "
                              "AND EXISTS (SELECT 1 FROM DETAILBILLFLOW F WHERE F.GOODSID = GOODS.GOODSID AND F.YYYYMM = :P)"),

@@ -10,13 +10,45 @@ const QString kAllStores = QStringLiteral("0000");
 StockBook::StockBook(Connection &c, const QString &period, bool perStoreCosting)
     : m_c(c), m_period(period), m_perStore(perStoreCosting)
 {
+    storeHandle(kAllStores); // kAllStoresHandle
+}
+
+int StockBook::intern(QHash<QString, int> &index, QStringList &ids, const QString &id)
+{
+    auto it = index.constFind(id);
+    if (it != index.constEnd())
+        return *it;
+    const int h = int(ids.size());
+    ids.append(id);
+    index.insert(id, h);
+    return h;
+}
+
+int StockBook::goodsHandle(const QString &goodsId)
+{
+    const int h = intern(m_goodsIndex, m_goodsIds, goodsId);
+    if (h == m_goods.size()) {
+        m_goods.append(GoodsInfo());
+        m_loaded.append(false);
+    }
+    return h;
+}
+
+int StockBook::storeHandle(const QString &storeId)
+{
+    return intern(m_storeIndex, m_storeIds, storeId);
+}
+
+int StockBook::shelfHandle(const QString &shelfId)
+{
+    return intern(m_shelfIndex, m_shelfIds, shelfId);
 }
 
 void StockBook::load(const QSet<QString> &goodsIds)
 {
     QStringList todo;
     for (const QString &g : goodsIds)
-        if (!m_loaded.contains(g))
+        if (!m_loaded.at(goodsHandle(g)))
             todo << g;
     const int chunk = 200;
     for (int from = 0; from < todo.size(); from += chunk) {
@@ -26,8 +58,9 @@ void StockBook::load(const QSet<QString> &goodsIds)
         for (int i = 0; i < part.size(); ++i) {
             marks << QStringLiteral(":G%1").arg(i);
             p.insert(QStringLiteral("G%1").arg(i), part.at(i));
-            m_loaded.insert(part.at(i));
-            m_goods.insert(part.at(i), GoodsInfo());
+            const int g = goodsHandle(part.at(i));
+            m_loaded[g] = true;
+            m_goods[g] = GoodsInfo();
         }
         const QString in = marks.join(QLatin1Char(','));
         // One statement for the goods, their balance rows and their cost rows (K = 0, 1, 2):
@@ -42,7 +75,7 @@ void StockBook::load(const QSet<QString> &goodsIds)
         while (q.next()) {
             const int kind = q.value(0).toInt();
             if (kind == 0) {
-                GoodsInfo &g = m_goods[q.value(1).toString()];
+                GoodsInfo &g = m_goods[goodsHandle(q.value(1).toString())];
                 g.name = q.value(2).toString().trimmed();
                 g.aprice = q.value(4).toDouble();
                 g.exists = true;
@@ -55,13 +88,18 @@ void StockBook::load(const QSet<QString> &goodsIds)
                 b.outQty = q.value(8).toDouble();
                 b.outAmt = q.value(9).toDouble();
                 b.startQty = b.qty;
-                m_bal.insert(BalanceKey{q.value(2).toString(), q.value(3).toString(), q.value(1).toString()}, b);
+                b.stored = true;
+                b.saved = {b.qty, b.amt, b.inQty, b.inAmt, b.outQty, b.outAmt};
+                m_bal.insert(BalanceKey{storeHandle(q.value(2).toString()), shelfHandle(q.value(3).toString()),
+                                        goodsHandle(q.value(1).toString())}, b);
             } else {
                 Cost c;
                 c.qty = q.value(4).toDouble();
                 c.amt = q.value(5).toDouble();
                 c.aprice = q.value(6).toDouble();
-                m_cost.insert(CostKey{q.value(1).toString(), q.value(2).toString()}, c);
+                c.stored = true;
+                c.saved = {c.qty, c.amt, c.aprice};
+                m_cost.insert(costKey(goodsHandle(q.value(1).toString()), storeHandle(q.value(2).toString())), c);
             }
         }
     }
@@ -70,32 +108,47 @@ void StockBook::load(const QSet<QString> &goodsIds)
 const StockBook::GoodsInfo &StockBook::goods(const QString &goodsId) const
 {
     static const GoodsInfo none;
-    auto it = m_goods.constFind(goodsId);
-    return it == m_goods.constEnd() ? none : *it;
+    auto it = m_goodsIndex.constFind(goodsId);
+    return it == m_goodsIndex.constEnd() ? none : m_goods.at(*it);
 }
 
 StockBook::Balance &StockBook::balance(const QString &store, const QString &shelf, const QString &goods)
+{
+    return balance(storeHandle(store), shelfHandle(shelf), goodsHandle(goods));
+}
+
+StockBook::Balance &StockBook::balance(int store, int shelf, int goods)
 {
     return m_bal[BalanceKey{store, shelf, goods}];
 }
 
 StockBook::Cost &StockBook::cost(const QString &goods, const QString &store)
 {
-    const CostKey k{goods, store};
+    return cost(goodsHandle(goods), storeHandle(store));
+}
+
+StockBook::Cost &StockBook::cost(int goods, int store)
+{
+    const quint64 k = costKey(goods, store);
     auto it = m_cost.find(k);
     if (it != m_cost.end())
         return *it;
     Cost c;
-    c.aprice = goods.isEmpty() ? 0.0 : m_goods.value(goods).aprice; // a new row starts at the goods' average
+    c.aprice = m_goodsIds.at(goods).isEmpty() ? 0.0 : m_goods.at(goods).aprice; // a new row starts at the goods' average
     return *m_cost.insert(k, c);
 }
 
 StockBook::Cost &StockBook::costingLevel(const QString &goods, const QString &store)
 {
-    return cost(goods, m_perStore ? store : kAllStores);
+    return costingLevel(goodsHandle(goods), storeHandle(store));
 }
 
 void StockBook::issueCost(const QString &goods, const QString &store, double qty, double *price, double *amount)
+{
+    issueCost(goodsHandle(goods), storeHandle(store), qty, price, amount);
+}
+
+void StockBook::issueCost(int goods, int store, double qty, double *price, double *amount)
 {
     Cost &level = costingLevel(goods, store);
     *price = level.aprice;
@@ -105,9 +158,8 @@ void StockBook::issueCost(const QString &goods, const QString &store, double qty
         *amount = round4(qty * level.aprice);
 }
 
-void StockBook::applyCostReceipt(Cost &c, bool costing, double qty, double amount, double price)
+void StockBook::applyCostReceipt(Cost &c, double qty, double amount, double price)
 {
-    Q_UNUSED(costing);
     if (c.qty <= 0.00005)
         c.aprice = price;
     else if (c.qty + qty > 0.00005)
@@ -128,18 +180,28 @@ void StockBook::applyCostChange(Cost &c, double dq, double da)
 
 void StockBook::receipt(const QString &store, const QString &shelf, const QString &goods, double qty, double amount, double price)
 {
+    receipt(storeHandle(store), shelfHandle(shelf), goodsHandle(goods), qty, amount, price);
+}
+
+void StockBook::receipt(int store, int shelf, int goods, double qty, double amount, double price)
+{
     Balance &b = balance(store, shelf, goods);
     b.qty = round4(b.qty + qty);
     b.amt = round4(b.amt + amount);
     b.inQty = round4(b.inQty + qty);
     b.inAmt = round4(b.inAmt + amount);
     b.dirty = true;
-    applyCostReceipt(cost(goods, store), m_perStore, qty, amount, price);
-    if (store != kAllStores)
-        applyCostReceipt(cost(goods, kAllStores), !m_perStore, qty, amount, price);
+    applyCostReceipt(cost(goods, store), qty, amount, price);
+    if (store != kAllStoresHandle)
+        applyCostReceipt(cost(goods, kAllStoresHandle), qty, amount, price);
 }
 
 void StockBook::issue(const QString &store, const QString &shelf, const QString &goods, double qty, double amount)
+{
+    issue(storeHandle(store), shelfHandle(shelf), goodsHandle(goods), qty, amount);
+}
+
+void StockBook::issue(int store, int shelf, int goods, double qty, double amount)
 {
     Balance &b = balance(store, shelf, goods);
     b.qty = round4(b.qty - qty);
@@ -147,9 +209,9 @@ void StockBook::issue(const QString &store, const QString &shelf, const QString 
     b.outQty = round4(b.outQty + qty);
     b.outAmt = round4(b.outAmt + amount);
     b.dirty = true;
-    for (const QString &s : {store, kAllStores}) {
+    for (const int s : {store, int(kAllStoresHandle)}) {
         Cost &c = cost(goods, s);
-        const bool costing = (s == kAllStores) != m_perStore;
+        const bool costing = (s == kAllStoresHandle) != m_perStore;
         if (costing) {
             // Issues leave the costing average where it is.
             c.qty = round4(c.qty - qty);
@@ -158,35 +220,37 @@ void StockBook::issue(const QString &store, const QString &shelf, const QString 
         } else {
             applyCostChange(c, -qty, -amount);
         }
-        if (store == kAllStores)
+        if (store == kAllStoresHandle)
             break;
     }
 }
 
 void StockBook::removeReceipt(const QString &store, const QString &shelf, const QString &goods, double qty, double amount)
 {
-    Balance &b = balance(store, shelf, goods);
+    const int s = storeHandle(store), g = goodsHandle(goods);
+    Balance &b = balance(s, shelfHandle(shelf), g);
     b.qty = round4(b.qty - qty);
     b.amt = round4(b.amt - amount);
     b.inQty = round4(b.inQty - qty);
     b.inAmt = round4(b.inAmt - amount);
     b.dirty = true;
-    applyCostChange(cost(goods, store), -qty, -amount);
-    if (store != kAllStores)
-        applyCostChange(cost(goods, kAllStores), -qty, -amount);
+    applyCostChange(cost(g, s), -qty, -amount);
+    if (s != kAllStoresHandle)
+        applyCostChange(cost(g, kAllStoresHandle), -qty, -amount);
 }
 
 void StockBook::removeIssue(const QString &store, const QString &shelf, const QString &goods, double qty, double amount)
 {
-    Balance &b = balance(store, shelf, goods);
+    const int s = storeHandle(store), g = goodsHandle(goods);
+    Balance &b = balance(s, shelfHandle(shelf), g);
     b.qty = round4(b.qty + qty);
     b.amt = round4(b.amt + amount);
     b.outQty = round4(b.outQty - qty);
     b.outAmt = round4(b.outAmt - amount);
     b.dirty = true;
-    applyCostChange(cost(goods, store), qty, amount);
-    if (store != kAllStores)
-        applyCostChange(cost(goods, kAllStores), qty, amount);
+    applyCostChange(cost(g, s), qty, amount);
+    if (s != kAllStoresHandle)
+        applyCostChange(cost(g, kAllStoresHandle), qty, amount);
 }
 
 QStringList StockBook::goodsDrivenNegative() const
@@ -194,7 +258,7 @@ QStringList StockBook::goodsDrivenNegative() const
     QStringList out;
     for (auto it = m_bal.constBegin(); it != m_bal.constEnd(); ++it)
         if (it->dirty && it->qty < -0.00005 && it->qty < it->startQty - 0.00005)
-            out << it.key().goods;
+            out << m_goodsIds.at(it.key().goods);
     out.sort();
     return out;
 }
@@ -205,51 +269,87 @@ QString StockBook::goodsOutOfRange() const
     for (auto it = m_bal.constBegin(); it != m_bal.constEnd(); ++it)
         if (it->dirty && !(inRange(it->qty) && inRange(it->amt) && inRange(it->inQty) && inRange(it->inAmt)
                            && inRange(it->outQty) && inRange(it->outAmt)))
-            out << it.key().goods;
+            out << m_goodsIds.at(it.key().goods);
     for (auto it = m_cost.constBegin(); it != m_cost.constEnd(); ++it)
         if (it->dirty && !(inRange(it->qty) && inRange(it->amt)))
-            out << it.key().goods;
+            out << m_goodsIds.at(costGoods(it.key()));
     out.sort();
     return out.isEmpty() ? QString() : out.first();
 }
 
 void StockBook::save()
 {
-    BatchStatement bal(m_c, QStringLiteral(
-        "INSERT INTO STOCKBALANCE (YYYYMM, STOREID, HUOJIAID, GOODSID, QUANTITY, AMT, INQTY, INAMT, OUTQTY, OUTAMT) VALUES "),
-        QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        QStringLiteral(" ON CONFLICT (YYYYMM, STOREID, HUOJIAID, GOODSID) DO UPDATE SET QUANTITY = excluded.QUANTITY, "
-                       "AMT = excluded.AMT, INQTY = excluded.INQTY, INAMT = excluded.INAMT, OUTQTY = excluded.OUTQTY, "
-                       "OUTAMT = excluded.OUTAMT"));
+    // Rows are compared with what is stored: a recalculation that only corrects prices leaves
+    // most balances as they are, and a row written with its own values changes nothing. Rows
+    // that exist are updated by key on the embedded engine (the server engine sends one
+    // multi-row upsert either way).
+    const QString balHead = QStringLiteral(
+        "INSERT INTO STOCKBALANCE (YYYYMM, STOREID, HUOJIAID, GOODSID, QUANTITY, AMT, INQTY, INAMT, OUTQTY, OUTAMT) VALUES ");
+    const QString balRow = QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    const QString balTail = QStringLiteral(
+        " ON CONFLICT (YYYYMM, STOREID, HUOJIAID, GOODSID) DO UPDATE SET QUANTITY = excluded.QUANTITY, "
+        "AMT = excluded.AMT, INQTY = excluded.INQTY, INAMT = excluded.INAMT, OUTQTY = excluded.OUTQTY, "
+        "OUTAMT = excluded.OUTAMT");
+    BatchStatement balNew(m_c, balHead, balRow, balTail);
+    BatchStatement balChanged(m_c, balHead, balRow, balTail);
+    balChanged.setRowStatement(QStringLiteral(
+        "UPDATE STOCKBALANCE SET QUANTITY = ?5, AMT = ?6, INQTY = ?7, INAMT = ?8, OUTQTY = ?9, OUTAMT = ?10 "
+        "WHERE YYYYMM = ?1 AND STOREID = ?2 AND HUOJIAID = ?3 AND GOODSID = ?4"));
     for (auto it = m_bal.begin(); it != m_bal.end(); ++it) {
         if (!it->dirty)
             continue;
-        bal.addRow({m_period, it.key().store, it.key().shelf, it.key().goods,
-                    it->qty, it->amt, it->inQty, it->inAmt, it->outQty, it->outAmt});
+        const StoredBalance now{it->qty, it->amt, it->inQty, it->inAmt, it->outQty, it->outAmt};
+        const StoredBalance &was = it->saved;
+        if (!it->stored || now.qty != was.qty || now.amt != was.amt || now.inQty != was.inQty || now.inAmt != was.inAmt
+            || now.outQty != was.outQty || now.outAmt != was.outAmt) {
+            (it->stored ? balChanged : balNew)
+                .addRow({m_period, m_storeIds.at(it.key().store), m_shelfIds.at(it.key().shelf), m_goodsIds.at(it.key().goods),
+                         it->qty, it->amt, it->inQty, it->inAmt, it->outQty, it->outAmt});
+            it->stored = true;
+            it->saved = now;
+        }
         it->dirty = false;
         it->startQty = it->qty;
     }
-    bal.flush();
-    BatchStatement cost(m_c, QStringLiteral("INSERT INTO COSTBALANCE (YYYYMM, GOODSID, STOREID, QUANTITY, AMT, APRICE) VALUES "),
-                        QStringLiteral("(?, ?, ?, ?, ?, ?)"),
-                        QStringLiteral(" ON CONFLICT (YYYYMM, GOODSID, STOREID) DO UPDATE SET QUANTITY = excluded.QUANTITY, "
-                                       "AMT = excluded.AMT, APRICE = excluded.APRICE"));
+    balChanged.flush();
+    balNew.flush();
+    const QString costHead = QStringLiteral("INSERT INTO COSTBALANCE (YYYYMM, GOODSID, STOREID, QUANTITY, AMT, APRICE) VALUES ");
+    const QString costRow = QStringLiteral("(?, ?, ?, ?, ?, ?)");
+    const QString costTail = QStringLiteral(" ON CONFLICT (YYYYMM, GOODSID, STOREID) DO UPDATE SET QUANTITY = excluded.QUANTITY, "
+                                            "AMT = excluded.AMT, APRICE = excluded.APRICE");
+    BatchStatement costNew(m_c, costHead, costRow, costTail);
+    BatchStatement costChanged(m_c, costHead, costRow, costTail);
+    costChanged.setRowStatement(QStringLiteral(
+        "UPDATE COSTBALANCE SET QUANTITY = ?4, AMT = ?5, APRICE = ?6 WHERE YYYYMM = ?1 AND GOODSID = ?2 AND STOREID = ?3"));
     BatchStatement goods(m_c, QStringLiteral("UPDATE GOODS SET APRICE = V.column2 FROM (VALUES "),
                          QStringLiteral("(CAST(? AS VARCHAR(20)), CAST(? AS DOUBLE PRECISION))"),
                          QStringLiteral(") AS V WHERE GOODS.GOODSID = V.column1"));
+    goods.setRowStatement(QStringLiteral("UPDATE GOODS SET APRICE = ?2 WHERE GOODSID = ?1"));
     for (auto it = m_cost.begin(); it != m_cost.end(); ++it) {
         if (!it->dirty)
             continue;
-        const QString g = it.key().goods;
-        const QString s = it.key().store;
-        cost.addRow({m_period, g, s, it->qty, it->amt, it->aprice});
-        if (s == kAllStores && it->aprice != m_goods.value(g).aprice) {
-            goods.addRow({g, it->aprice});
+        const int g = costGoods(it.key()), s = costStore(it.key());
+        if (!it->stored) {
+            auto st = m_storedCost.constFind(it.key());
+            if (st != m_storedCost.constEnd()) {
+                it->stored = true;
+                it->saved = *st;
+            }
+        }
+        const StoredCost now{it->qty, it->amt, it->aprice};
+        if (!it->stored || now.qty != it->saved.qty || now.amt != it->saved.amt || now.aprice != it->saved.aprice) {
+            (it->stored ? costChanged : costNew).addRow({m_period, m_goodsIds.at(g), m_storeIds.at(s), it->qty, it->amt, it->aprice});
+            it->stored = true;
+            it->saved = now;
+        }
+        if (s == kAllStoresHandle && it->aprice != m_goods.at(g).aprice) {
+            goods.addRow({m_goodsIds.at(g), it->aprice});
             m_goods[g].aprice = it->aprice;
         }
         it->dirty = false;
     }
-    cost.flush();
+    costChanged.flush();
+    costNew.flush();
     goods.flush();
 }
 

@@ -5,16 +5,7 @@
 
 namespace sd::schema::proc {
 
-// Keys of the stock rows, kept as their parts: ids may hold any character.
-struct BalanceKey {
-    QString store, shelf, goods;
-    friend bool operator==(const BalanceKey &a, const BalanceKey &b)
-    {
-        return a.store == b.store && a.shelf == b.shelf && a.goods == b.goods;
-    }
-};
-inline size_t qHash(const BalanceKey &k, size_t seed = 0) { return qHashMulti(seed, k.store, k.shelf, k.goods); }
-
+// Keys of the cost rows of one period, kept as their parts: ids may hold any character.
 struct CostKey {
     QString goods, store;
     friend bool operator==(const CostKey &a, const CostKey &b) { return a.goods == b.goods && a.store == b.store; }
@@ -39,14 +30,25 @@ inline size_t qHash(const CostKey &k, size_t seed = 0) { return qHashMulti(seed,
 // Quantities and amounts are rounded to 4 decimals at every step.
 class StockBook {
 public:
+    // The values of a row as they are stored, to write back only what changed.
+    struct StoredBalance {
+        double qty = 0, amt = 0, inQty = 0, inAmt = 0, outQty = 0, outAmt = 0;
+    };
+    struct StoredCost {
+        double qty = 0, amt = 0, aprice = 0;
+    };
     struct Balance {
         double qty = 0, amt = 0, inQty = 0, inAmt = 0, outQty = 0, outAmt = 0;
         double startQty = 0;
         bool dirty = false;
+        bool stored = false; // a row of the period exists with the values in saved
+        StoredBalance saved;
     };
     struct Cost {
         double qty = 0, amt = 0, aprice = 0;
         bool dirty = false;
+        bool stored = false;
+        StoredCost saved;
     };
     struct GoodsInfo {
         QString name;
@@ -60,16 +62,30 @@ public:
     void load(const QSet<QString> &goodsIds);
     const GoodsInfo &goods(const QString &goodsId) const;
 
+    // Ids are held as small integers (handles) while the book works; the handle of an id is the
+    // same for the whole life of the book. The all-stores row ("0000") is store handle 0.
+    int goodsHandle(const QString &goodsId);
+    int storeHandle(const QString &storeId);
+    int shelfHandle(const QString &shelfId);
+    static constexpr int kAllStoresHandle = 0;
+    int goodsCount() const { return int(m_goods.size()); }
+
     Balance &balance(const QString &store, const QString &shelf, const QString &goods);
+    Balance &balance(int store, int shelf, int goods);
     Cost &cost(const QString &goods, const QString &store);
+    Cost &cost(int goods, int store);
     // The row whose average issues of this goods from this store are booked at.
     Cost &costingLevel(const QString &goods, const QString &store);
+    Cost &costingLevel(int goods, int store) { return cost(goods, m_perStore ? store : kAllStoresHandle); }
 
     // Unit cost and amount of an issue of qty from the store's costing level, before booking.
     void issueCost(const QString &goods, const QString &store, double qty, double *price, double *amount);
+    void issueCost(int goods, int store, double qty, double *price, double *amount);
 
     void receipt(const QString &store, const QString &shelf, const QString &goods, double qty, double amount, double price);
+    void receipt(int store, int shelf, int goods, double qty, double amount, double price);
     void issue(const QString &store, const QString &shelf, const QString &goods, double qty, double amount);
+    void issue(int store, int shelf, int goods, double qty, double amount);
     // The reverse of receipt() and issue(), for untallying.
     void removeReceipt(const QString &store, const QString &shelf, const QString &goods, double qty, double amount);
     void removeIssue(const QString &store, const QString &shelf, const QString &goods, double qty, double amount);
@@ -79,31 +95,52 @@ public:
     // The first goods (by id) with a changed balance or cost row beyond kMaxValue; empty if none.
     QString goodsOutOfRange() const;
 
+    // Writes the rows changed since loading (or since the last save) whose values differ from
+    // what is stored, and GOODS.APRICE where the all-stores average moved.
     void save();
 
     // For the cost recalculation (defined with it, in Costing.cpp): loads these goods as the
     // period opened instead of as they stand: balances from GOODSINIT, cost rows and goods
-    // averages from the closing cost rows of costPeriod (none when it is empty).
+    // averages from the closing cost rows of costPeriod (none when it is empty). The period's
+    // stored rows are read too, so that save() writes only what the recalculation changed.
     void loadOpening(const QSet<QString> &goodsIds, const QString &costPeriod);
     // Sets the goods' average (what GOODS.APRICE holds between tallies) to its all-stores cost
     // row, as a tally starting now would read it; new cost rows of the goods start from it.
-    void refreshGoodsAverage(const QString &goods);
+    void refreshGoodsAverage(int goods);
     // Sets the average of the goods' store row and all-stores row to amount / quantity (when the
     // quantity is above zero): after issues booked at a price of their own (a batch's), so the
     // average is what the remaining units are worth.
-    void followAmount(const QString &goods, const QString &store);
+    void followAmount(int goods, int store);
 
 private:
-    void applyCostReceipt(Cost &c, bool costing, double qty, double amount, double price);
+    struct BalanceKey {
+        int store, shelf, goods;
+        friend bool operator==(const BalanceKey &a, const BalanceKey &b)
+        {
+            return a.store == b.store && a.shelf == b.shelf && a.goods == b.goods;
+        }
+        friend size_t qHash(const BalanceKey &k, size_t seed = 0) { return qHashMulti(seed, k.store, k.shelf, k.goods); }
+    };
+    static quint64 costKey(int goods, int store) { return (quint64(quint32(goods)) << 32) | quint32(store); }
+    static int costGoods(quint64 key) { return int(key >> 32); }
+    static int costStore(quint64 key) { return int(quint32(key)); }
+    static int intern(QHash<QString, int> &index, QStringList &ids, const QString &id);
+
+    void applyCostReceipt(Cost &c, double qty, double amount, double price);
     void applyCostChange(Cost &c, double dq, double da);
 
     Connection &m_c;
     QString m_period;
     bool m_perStore;
+    QHash<QString, int> m_goodsIndex, m_storeIndex, m_shelfIndex;
+    QStringList m_goodsIds, m_storeIds, m_shelfIds;
+    QList<GoodsInfo> m_goods;     // by goods handle
+    QList<bool> m_loaded;          // by goods handle
     QHash<BalanceKey, Balance> m_bal;
-    QHash<CostKey, Cost> m_cost;
-    QHash<QString, GoodsInfo> m_goods;
-    QSet<QString> m_loaded;
+    QHash<quint64, Cost> m_cost;
+    // The period's stored cost rows of goods loaded as they opened: the cost rows themselves
+    // start from the previous period's, and are made only when the replay reaches them.
+    QHash<quint64, StoredCost> m_storedCost;
 };
 
 } // namespace sd::schema::proc
