@@ -263,8 +263,9 @@ CREATE INDEX IX_DETAILBILLFLOW_DATE ON DETAILBILLFLOW (YYYYMM, BILLDATE);
 -- The date-range reports find a date range, and one goods' date range, without reading history.
 CREATE INDEX IX_DETAILBILLFLOW_BILLDATE ON DETAILBILLFLOW (BILLDATE);
 CREATE INDEX IX_DETAILBILLFLOW_GOODSDATE ON DETAILBILLFLOW (GOODSID, BILLDATE);
--- GOODSINIT: opening balance of a period per store, shelf and goods (written by account start
--- and month-end).
+-- GOODSINIT: opening balance of a period per store, shelf and goods, as account sets of earlier
+-- versions kept it; no longer written (a period's opening is its STOCKBALANCE rows less their
+-- receipts and issues). Emptied with its period and by the system-data rebuild.
 CREATE TABLE GOODSINIT (
   YYYYMM VARCHAR(6) NOT NULL,
   STOREID VARCHAR(20) NOT NULL,
@@ -276,8 +277,10 @@ CREATE TABLE GOODSINIT (
 );
 CREATE INDEX IX_GOODSINIT_GOODS ON GOODSINIT (YYYYMM, GOODSID);
 -- STOCKBALANCE: current balance of a period per store, shelf and goods: QUANTITY and AMT are
--- the opening (GOODSINIT) plus the period's receipts (INQTY, INAMT) less its issues (OUTQTY,
--- OUTAMT). Kept by tally and untally; current-stock procedures read only this table.
+-- the opening plus the period's receipts (INQTY, INAMT) less its issues (OUTQTY, OUTAMT), so the
+-- opening is QUANTITY - INQTY + OUTQTY and AMT - INAMT + OUTAMT. Written with the openings by
+-- account start and month-end, kept by tally and untally; current-stock procedures read only
+-- this table.
 CREATE TABLE STOCKBALANCE (
   YYYYMM VARCHAR(6) NOT NULL,
   STOREID VARCHAR(20) NOT NULL,

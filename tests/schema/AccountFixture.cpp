@@ -167,38 +167,33 @@ QString keyOf(const QSqlQuery &q, std::initializer_list<int> columns)
 
 QHash<QString, StockSums> checkBalancesEqualJournal(Account &a, bool allowNegative, const QString &when)
 {
+    // A period's receipts and issues are the journal's; its opening is what the balance holds
+    // without them (the property tests check it against the previous period's closing).
     struct Expected {
-        double qty = 0, amt = 0, inQty = 0, outQty = 0;
+        double inQty = 0, inAmt = 0, outQty = 0, outAmt = 0;
     };
     Connection &c = a.db();
     QHash<QString, Expected> expected;
-    QSqlQuery q = c.exec(QStringLiteral("SELECT YYYYMM, STOREID, HUOJIAID, GOODSID, QUANTITY, AMT FROM GOODSINIT"));
+    QSqlQuery q = c.exec(QStringLiteral("SELECT YYYYMM, STOREID, HUOJIAID, GOODSID, INOUTFLAG, QUANTITY, AMT FROM DETAILBILLFLOW"));
     while (q.next()) {
         Expected &e = expected[keyOf(q, {0, 1, 2, 3})];
-        e.qty += q.value(4).toDouble();
-        e.amt += q.value(5).toDouble();
-    }
-    q = c.exec(QStringLiteral("SELECT YYYYMM, STOREID, HUOJIAID, GOODSID, INOUTFLAG, QUANTITY, AMT FROM DETAILBILLFLOW"));
-    while (q.next()) {
-        Expected &e = expected[keyOf(q, {0, 1, 2, 3})];
-        const int dir = q.value(4).toInt();
-        e.qty += dir * q.value(5).toDouble();
-        e.amt += dir * q.value(6).toDouble();
-        (dir > 0 ? e.inQty : e.outQty) += q.value(5).toDouble();
+        const bool in = q.value(4).toInt() > 0;
+        (in ? e.inQty : e.outQty) += q.value(5).toDouble();
+        (in ? e.inAmt : e.outAmt) += q.value(6).toDouble();
     }
     QHash<QString, StockSums> balances, costExpected;
-    q = c.exec(QStringLiteral("SELECT YYYYMM, STOREID, HUOJIAID, GOODSID, QUANTITY, AMT, INQTY, OUTQTY FROM STOCKBALANCE"));
+    q = c.exec(QStringLiteral("SELECT YYYYMM, STOREID, HUOJIAID, GOODSID, QUANTITY, AMT, INQTY, OUTQTY, INAMT, OUTAMT FROM STOCKBALANCE"));
     while (q.next()) {
         const QString key = keyOf(q, {0, 1, 2, 3});
         const Expected e = expected.value(key);
         const double qty = q.value(4).toDouble(), amt = q.value(5).toDouble();
         balances.insert(key, {qty, amt});
-        if (!QTest::qVerify(near(qty, e.qty) && near(amt, e.amt) && near(q.value(6).toDouble(), e.inQty)
-                                && near(q.value(7).toDouble(), e.outQty),
+        if (!QTest::qVerify(near(q.value(6).toDouble(), e.inQty) && near(q.value(7).toDouble(), e.outQty)
+                                && near(q.value(8).toDouble(), e.inAmt) && near(q.value(9).toDouble(), e.outAmt),
                             "balance = opening + journal",
-                            qPrintable(QStringLiteral("%1: balance %2/%3 in %4 out %5, journal %6/%7 in %8 out %9 (%10)")
-                                           .arg(key).arg(qty).arg(amt).arg(q.value(6).toDouble()).arg(q.value(7).toDouble())
-                                           .arg(e.qty).arg(e.amt).arg(e.inQty).arg(e.outQty).arg(when)),
+                            qPrintable(QStringLiteral("%1: balance in %2/%3 out %4/%5, journal in %6/%7 out %8/%9 (%10)")
+                                           .arg(key).arg(q.value(6).toDouble()).arg(q.value(8).toDouble()).arg(q.value(7).toDouble())
+                                           .arg(q.value(9).toDouble()).arg(e.inQty).arg(e.inAmt).arg(e.outQty).arg(e.outAmt).arg(when)),
                             __FILE__, __LINE__))
             return balances;
         if (!allowNegative
@@ -212,7 +207,8 @@ QHash<QString, StockSums> checkBalancesEqualJournal(Account &a, bool allowNegati
         }
     }
     for (auto it = expected.constBegin(); it != expected.constEnd(); ++it)
-        if (!QTest::qVerify(balances.contains(it.key()) || (near(it->qty, 0) && near(it->amt, 0)), "every key has a balance row",
+        if (!QTest::qVerify(balances.contains(it.key()) || (near(it->inQty, it->outQty) && near(it->inAmt, it->outAmt)),
+                            "every key has a balance row",
                             qPrintable(QStringLiteral("journal rows without a balance row: %1 (%2)").arg(it.key(), when)),
                             __FILE__, __LINE__))
             return balances;

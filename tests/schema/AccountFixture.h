@@ -76,8 +76,9 @@ struct StockSums {
 };
 
 // The invariants of the stock tables, checked as a test step (failures are reported with when):
-// every balance row equals its period's opening plus the signed journal rows of its key, receipts
-// and issues included; every journal key has a balance row; every cost row equals the sum of its
+// every balance row's receipts and issues (quantity and amount) are the journal rows of its key
+// and period, so that it equals its opening (what it holds without them) plus the journal; every
+// journal key has a balance row; every cost row equals the sum of its
 // balance rows (per store and over all stores, "0000"); no journal row belongs to a bill that is
 // not tallied; no quantity is below zero where negative stock is not allowed.
 // Returns the balance rows by "period|store|shelf|goods".

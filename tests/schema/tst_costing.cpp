@@ -73,7 +73,7 @@ void checkBooks(Account &a)
     const QString p = c.scalar(QStringLiteral("SELECT optionvalue FROM ACCOPTIONS WHERE optionname = 'YYYYMM'")).toString();
     const QVariantMap pp{{QStringLiteral("P"), p}};
     const double journal = c.scalar(QStringLiteral("SELECT SUM(INOUTFLAG * AMT) FROM DETAILBILLFLOW WHERE YYYYMM = :P"), pp).toDouble()
-                           + c.scalar(QStringLiteral("SELECT COALESCE(SUM(AMT), 0) FROM GOODSINIT WHERE YYYYMM = :P"), pp).toDouble();
+                           + c.scalar(QStringLiteral("SELECT COALESCE(SUM(AMT - INAMT + OUTAMT), 0) FROM STOCKBALANCE WHERE YYYYMM = :P"), pp).toDouble();
     QVERIFY(qAbs(c.scalar(QStringLiteral("SELECT SUM(AMT) FROM STOCKBALANCE WHERE YYYYMM = :P"), pp).toDouble() - journal) < 0.0005);
     QVERIFY(qAbs(c.scalar(QStringLiteral("SELECT SUM(AMT) FROM COSTBALANCE WHERE YYYYMM = :P AND STOREID = '0000'"), pp).toDouble() - journal) < 0.0005);
     QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM DETAILBILLFLOW F JOIN STORECKDBD D ON D.ITEMNO = F.ITEMNO "

@@ -157,7 +157,8 @@ void TestPeriod::start()
     }
     // The initial stock is the first period's opening: balances without receipts, and the journal
     // of the first period is empty.
-    QCOMPARE(a.db().scalar(QStringLiteral("SELECT QUANTITY * 1000 + AMT FROM GOODSINIT WHERE YYYYMM = :P AND STOREID = '02'"),
+    QCOMPARE(a.db().scalar(QStringLiteral("SELECT (QUANTITY - INQTY + OUTQTY) * 1000 + AMT - INAMT + OUTAMT FROM STOCKBALANCE "
+                                          "WHERE YYYYMM = :P AND STOREID = '02'"),
                            {{QStringLiteral("P"), first}}).toDouble(), 5020.0);
     QCOMPARE(a.qty(S1, H1, G1), 10.0);
     QCOMPARE(a.amount(S2, H1, G1), 20.0);
@@ -227,7 +228,8 @@ void TestPeriod::closeCarriesBalancesForward()
     const QStringList closing = rows(QStringLiteral("SELECT STOREID, HUOJIAID, GOODSID, QUANTITY, AMT FROM STOCKBALANCE WHERE YYYYMM = '202412' "
                                                     "AND (QUANTITY <> 0 OR AMT <> 0) ORDER BY 1, 2, 3"));
     QCOMPARE(closing.size(), 2); // G1 in 01/H1 and 01/H2 (the transfer); G1 02/H1 and G2 01/H2 emptied
-    QCOMPARE(rows(QStringLiteral("SELECT STOREID, HUOJIAID, GOODSID, QUANTITY, AMT FROM GOODSINIT WHERE YYYYMM = '202501' ORDER BY 1, 2, 3")), closing);
+    // The opening is kept once, in the balance rows.
+    QCOMPARE(a.db().scalar(QStringLiteral("SELECT count(*) FROM GOODSINIT")).toInt(), 0);
     QCOMPARE(rows(QStringLiteral("SELECT STOREID, HUOJIAID, GOODSID, QUANTITY, AMT FROM STOCKBALANCE WHERE YYYYMM = '202501' ORDER BY 1, 2, 3")), closing);
     QCOMPARE(a.db().scalar(QStringLiteral("SELECT SUM(INQTY + OUTQTY + INAMT + OUTAMT) FROM STOCKBALANCE WHERE YYYYMM = '202501'")).toDouble(), 0.0);
     QCOMPARE(rows(QStringLiteral("SELECT GOODSID, STOREID, APRICE, QUANTITY, AMT FROM COSTBALANCE WHERE YYYYMM = '202501' ORDER BY 1, 2")),

@@ -1,9 +1,9 @@
 // Random tallies and untallies with month-end closings, cancellations and cost recalculations at
 // random points, from an account set started with initial stock. After every period step and
-// every few bills: each balance row equals its period's opening plus the journal rows of its key
-// and period, each period's opening equals the previous period's closing, the cost rows equal the
-// balance sums, no period beyond the open one has rows, and where negative stock is not allowed
-// no quantity is below zero.
+// every few bills: each balance row's receipts and issues are the journal rows of its key and
+// period, each period's opening (the balance without them) equals the previous period's closing,
+// the cost rows equal the balance sums, no period beyond the open one has rows, and where
+// negative stock is not allowed no quantity is below zero.
 #include "AccountFixture.h"
 #include "schema/procedures/Procedures.h"
 #include <QHash>
@@ -49,8 +49,11 @@ void checkInvariants(Account &a, bool allowNegative, const QString &open, const 
     for (auto it = balances.constBegin(); it != balances.constEnd(); ++it)
         QVERIFY2(it.key().section(QLatin1Char('|'), 0, 0) <= open,
                  qPrintable(QStringLiteral("%1 beyond the open period %2 (%3)").arg(it.key(), open, when)));
-    // Each opening is the previous period's closing (zero rows left out).
-    QSqlQuery q = c.exec(QStringLiteral("SELECT YYYYMM, STOREID, HUOJIAID, GOODSID, QUANTITY, AMT FROM GOODSINIT"));
+    // Each opening (a balance row without the period's receipts and issues) is the previous
+    // period's closing; month-end keeps no other copy of it.
+    QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM GOODSINIT")).toInt(), 0);
+    QSqlQuery q = c.exec(QStringLiteral("SELECT YYYYMM, STOREID, HUOJIAID, GOODSID, QUANTITY - INQTY + OUTQTY, AMT - INAMT + OUTAMT "
+                                        "FROM STOCKBALANCE"));
     QHash<QString, StockSums> openings;
     while (q.next())
         openings.insert(key(q, {0, 1, 2, 3}), {q.value(4).toDouble(), q.value(5).toDouble()});

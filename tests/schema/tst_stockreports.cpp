@@ -83,7 +83,8 @@ QMap<QString, Row> fromJournal(Account &a, const QString &store, const QString &
 {
     QMap<QString, Row> out;
     const bool all = store == QLatin1String("0000");
-    QSqlQuery q = a.db().exec(QStringLiteral("SELECT GOODSID, STOREID, QUANTITY, AMT FROM GOODSINIT WHERE YYYYMM = '202403'"));
+    QSqlQuery q = a.db().exec(QStringLiteral("SELECT GOODSID, STOREID, QUANTITY - INQTY + OUTQTY, AMT - INAMT + OUTAMT "
+                                             "FROM STOCKBALANCE WHERE YYYYMM = '202403'"));
     while (q.next())
         if (all || q.value(1).toString() == store) {
             out[q.value(0).toString()].bq += q.value(2).toDouble();

@@ -1,6 +1,7 @@
 // Cost recalculation of the open period: STORE_Calculate_Aprice.
 //
-// The period is replayed from its opening (GOODSINIT and the previous period's cost rows) in
+// The period is replayed from its opening (the balances less the period's receipts and issues,
+// and the previous period's cost rows) in
 // tally order (DETAILBILLFLOWID) through the same StockBook the tally books with, so the moving
 // average follows exactly the rules of tallying. What a row is worth depends on the goods'
 // costing method (GOODS.INF_COSTINGTYPEID):
@@ -51,10 +52,11 @@ void StockBook::loadOpening(const QSet<QString> &goodsIds, const QString &costPe
     }
     // Few goods are read by key, in a list of up to 200; many goods by reading the period whole,
     // which costs less than long parameter lists. One statement reads the period's balance rows
-    // with their openings (K = 1), openings without a balance row (2), the period's cost rows
-    // with the opening cost rows (3) and opening cost rows without a cost row of the period (4):
-    // on the server engine every statement is a round trip of its own. Opening values are NULL
-    // where there is no opening row, stored values where there is no row of the period.
+    // (K = 1: the opening is what is left after taking the period's receipts and issues out), the
+    // period's cost rows with the opening cost rows (3) and opening cost rows without a cost row of
+    // the period (4): on the server engine every statement is a round trip of its own. Opening
+    // cost values are NULL where there is no opening row, stored ones where there is no row of
+    // the period.
     QStringList marks;
     QVariantMap p{{QStringLiteral("P"), m_period}, {QStringLiteral("C"), costPeriod}};
     if (todo.size() <= 200) {
@@ -69,25 +71,19 @@ void StockBook::loadOpening(const QSet<QString> &goodsIds, const QString &costPe
     };
     const QString none = QStringLiteral("CAST(NULL AS DOUBLE PRECISION)");
     QString sql = QStringLiteral(
-        "SELECT 1 AS K, B.GOODSID, B.STOREID, B.HUOJIAID, I.QUANTITY, I.AMT, CAST(NULL AS DOUBLE PRECISION), "
-        "B.QUANTITY, B.AMT, B.INQTY, B.INAMT, B.OUTQTY, B.OUTAMT "
-        "FROM STOCKBALANCE B LEFT JOIN GOODSINIT I ON I.YYYYMM = B.YYYYMM AND I.STOREID = B.STOREID "
-        "AND I.HUOJIAID = B.HUOJIAID AND I.GOODSID = B.GOODSID WHERE B.YYYYMM = :P%1 "
-        "UNION ALL SELECT 2, I.GOODSID, I.STOREID, I.HUOJIAID, I.QUANTITY, I.AMT, %3, %3, %3, %3, %3, %3, %3 "
-        "FROM GOODSINIT I WHERE I.YYYYMM = :P%2 AND NOT EXISTS (SELECT 1 FROM STOCKBALANCE B WHERE B.YYYYMM = I.YYYYMM "
-        "AND B.STOREID = I.STOREID AND B.HUOJIAID = I.HUOJIAID AND B.GOODSID = I.GOODSID)")
-                      .arg(in("B"), in("I"), none);
+        "SELECT 1 AS K, B.GOODSID, B.STOREID, B.HUOJIAID, B.QUANTITY, B.AMT, B.INQTY, B.INAMT, B.OUTQTY, B.OUTAMT "
+        "FROM STOCKBALANCE B WHERE B.YYYYMM = :P%1").arg(in("B"));
     if (costPeriod.isEmpty())
         sql += QStringLiteral(" UNION ALL SELECT 3, S.GOODSID, S.STOREID, CAST(NULL AS VARCHAR(20)), %2, %2, %2, "
-                              "S.QUANTITY, S.AMT, S.APRICE, %2, %2, %2 FROM COSTBALANCE S WHERE S.YYYYMM = :P%1")
+                              "S.QUANTITY, S.AMT, S.APRICE FROM COSTBALANCE S WHERE S.YYYYMM = :P%1")
                    .arg(in("S"), none);
     else
         sql += QStringLiteral(
                    " UNION ALL SELECT 3, S.GOODSID, S.STOREID, CAST(NULL AS VARCHAR(20)), O.QUANTITY, O.AMT, O.APRICE, "
-                   "S.QUANTITY, S.AMT, S.APRICE, %3, %3, %3 FROM COSTBALANCE S LEFT JOIN COSTBALANCE O ON O.YYYYMM = :C "
+                   "S.QUANTITY, S.AMT, S.APRICE FROM COSTBALANCE S LEFT JOIN COSTBALANCE O ON O.YYYYMM = :C "
                    "AND O.GOODSID = S.GOODSID AND O.STOREID = S.STOREID WHERE S.YYYYMM = :P%1 "
                    "UNION ALL SELECT 4, O.GOODSID, O.STOREID, CAST(NULL AS VARCHAR(20)), O.QUANTITY, O.AMT, O.APRICE, "
-                   "%3, %3, %3, %3, %3, %3 FROM COSTBALANCE O WHERE O.YYYYMM = :C%2 AND NOT EXISTS (SELECT 1 FROM COSTBALANCE S "
+                   "%3, %3, %3 FROM COSTBALANCE O WHERE O.YYYYMM = :C%2 AND NOT EXISTS (SELECT 1 FROM COSTBALANCE S "
                    "WHERE S.YYYYMM = :P AND S.GOODSID = O.GOODSID AND S.STOREID = O.STOREID)")
                    .arg(in("S"), in("O"), none);
     QSqlQuery q = m_c.exec(sql, p);
@@ -98,20 +94,16 @@ void StockBook::loadOpening(const QSet<QString> &goodsIds, const QString &costPe
             continue;
         const int goods = *gi;
         const int kind = q.value(0).toInt();
-        const QVariant openQty = q.value(4);
-        if (kind <= 2) {
+        if (kind == 1) {
             Balance &b = m_bal[BalanceKey{storeHandle(q.value(2).toString()), shelfHandle(q.value(3).toString()), goods}];
-            if (!openQty.isNull()) {
-                b.qty = openQty.toDouble();
-                b.amt = q.value(5).toDouble();
-                b.startQty = b.qty;
-            }
-            if (kind == 1) {
-                b.stored = true;
-                b.saved = {q.value(7).toDouble(), q.value(8).toDouble(), q.value(9).toDouble(), q.value(10).toDouble(),
-                           q.value(11).toDouble(), q.value(12).toDouble()};
-            }
+            b.stored = true;
+            b.saved = {q.value(4).toDouble(), q.value(5).toDouble(), q.value(6).toDouble(), q.value(7).toDouble(),
+                       q.value(8).toDouble(), q.value(9).toDouble()};
+            b.qty = round4(b.saved.qty - b.saved.inQty + b.saved.outQty);
+            b.amt = round4(b.saved.amt - b.saved.inAmt + b.saved.outAmt);
+            b.startQty = b.qty;
         } else {
+            const QVariant openQty = q.value(4);
             const int store = storeHandle(q.value(2).toString());
             if (kind == 3)
                 m_storedCost.insert(costKey(goods, store), {q.value(7).toDouble(), q.value(8).toDouble(), q.value(9).toDouble()});

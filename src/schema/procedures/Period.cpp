@@ -1,11 +1,13 @@
 // Account start, month-end closing and its cancellation: SM_Data_START, SM_DataToNext,
 // SM_DataToNextDel.
 //
-// A period's stock lives in three tables: GOODSINIT (its opening balances), STOCKBALANCE (opening
-// plus the period's journal rows) and COSTBALANCE (the moving averages). Closing a period copies
-// its closing balances and averages into the next period as that period's opening; cancelling
-// removes the open period's rows again, which is only allowed while it has no bills, so close then
-// cancel gives back exactly the tables as they were.
+// A period's stock lives in two tables: STOCKBALANCE (opening plus the period's receipts and
+// issues, kept apart in INQTY/INAMT and OUTQTY/OUTAMT, so the opening is QUANTITY - INQTY + OUTQTY
+// and AMT - INAMT + OUTAMT) and COSTBALANCE (the moving averages). Closing a period copies its
+// closing balances and averages into the next period as that period's opening; cancelling removes
+// the open period's rows again, which is only allowed while it has no bills, so close then cancel
+// gives back exactly the tables as they were. GOODSINIT, where account sets of earlier versions
+// kept a copy of each opening, is no longer written; a period's rows in it go with the period.
 #include "Period.h"
 #include <QDate>
 #include <QDateTime>
@@ -93,15 +95,12 @@ void dropPeriod(Connection &c, const QString &period)
     c.execute(QStringLiteral("DELETE FROM COSTBALANCE WHERE YYYYMM = :P"), p);
 }
 
-// The closing balances and averages of one period become the opening of another: GOODSINIT and
-// STOCKBALANCE get the non-zero balances (no receipts or issues yet), COSTBALANCE every cost row,
-// so that an average survives a month in which the goods ran out.
+// The closing balances and averages of one period become the opening of another: STOCKBALANCE
+// gets the non-zero balances (no receipts or issues yet), COSTBALANCE every cost row, so that an
+// average survives a month in which the goods ran out.
 void carryForward(Connection &c, const QString &from, const QString &to)
 {
     const QVariantMap p{{QStringLiteral("F"), from}, {QStringLiteral("T"), to}};
-    c.execute(QStringLiteral("INSERT INTO GOODSINIT (YYYYMM, STOREID, HUOJIAID, GOODSID, QUANTITY, AMT) "
-                             "SELECT :T, STOREID, HUOJIAID, GOODSID, QUANTITY, AMT FROM STOCKBALANCE "
-                             "WHERE YYYYMM = :F AND (QUANTITY <> 0 OR AMT <> 0)"), p);
     c.execute(QStringLiteral("INSERT INTO STOCKBALANCE (YYYYMM, STOREID, HUOJIAID, GOODSID, QUANTITY, AMT, INQTY, INAMT, OUTQTY, OUTAMT) "
                              "SELECT :T, STOREID, HUOJIAID, GOODSID, QUANTITY, AMT, 0, 0, 0, 0 FROM STOCKBALANCE "
                              "WHERE YYYYMM = :F AND (QUANTITY <> 0 OR AMT <> 0)"), p);

@@ -2,7 +2,8 @@
 // STOREINOUTMXBREP, RUKUBILLTREE, CHUKUBILLTREE, CKDBBILLTREE, CKPDBILLTREE.
 //
 // The date-range reports never add up the whole journal. The balance before a date B is the
-// opening of the period PB that B falls in (GOODSINIT, clamped to the periods that exist), plus
+// opening of the period PB that B falls in (its STOCKBALANCE rows less their receipts and issues,
+// clamped to the periods that exist), plus
 // the journal rows of PB and later periods dated before B, less the rows of earlier periods dated
 // on or after B (bills dated outside their period). The first two read only recent rows; the
 // third is found through the BILLDATE index. Journal rows before the first period (the initial
@@ -106,13 +107,15 @@ GoodsScope goodsScope(Connection &c, const GoodsFilter &f)
     return s;
 }
 
-// Rows (GOODSID, BQ, BA) whose sums per goods are the balance before the range's first day.
+// Rows (GOODSID, BQ, BA) whose sums per goods are the balance before the range's first day. A
+// period's opening is its balance less its receipts and issues.
 // storeCond restricts a table aliased I or F to the reported stores; a goods filter (on GOODS
 // as G) is applied inside each part, so one goods reads only its own rows.
 QString openingRowsSql(const QString &storeCondI, const QString &storeCondF, const GoodsScope &g)
 {
     return QStringLiteral(
-               "SELECT I.GOODSID, I.QUANTITY AS BQ, I.AMT AS BA FROM GOODSINIT I%3 WHERE I.YYYYMM = :RP%1%5 "
+               "SELECT I.GOODSID, I.QUANTITY - I.INQTY + I.OUTQTY AS BQ, I.AMT - I.INAMT + I.OUTAMT AS BA "
+               "FROM STOCKBALANCE I%3 WHERE I.YYYYMM = :RP%1%5 "
                "UNION ALL SELECT F.GOODSID, F.INOUTFLAG * F.QUANTITY, F.INOUTFLAG * F.AMT FROM DETAILBILLFLOW F%4 "
                "WHERE F.YYYYMM >= :RP AND F.YYYYMM <= :RO AND F.BILLDATE || '' < :RB%2%6 "
                "UNION ALL SELECT F.GOODSID, -F.INOUTFLAG * F.QUANTITY, -F.INOUTFLAG * F.AMT FROM DETAILBILLFLOW F%4 "

@@ -100,9 +100,10 @@ public:
     void save();
 
     // For the cost recalculation (defined with it, in Costing.cpp): loads these goods as the
-    // period opened instead of as they stand: balances from GOODSINIT, cost rows and goods
-    // averages from the closing cost rows of costPeriod (none when it is empty). The period's
-    // stored rows are read too, so that save() writes only what the recalculation changed.
+    // period opened instead of as they stand: balances as they stand less the period's receipts
+    // and issues, cost rows and goods averages from the closing cost rows of costPeriod (none when
+    // it is empty); goods names are not read. The period's stored rows are kept too, so that
+    // save() writes only what the recalculation changed.
     void loadOpening(const QSet<QString> &goodsIds, const QString &costPeriod);
     // Sets the goods' average (what GOODS.APRICE holds between tallies) to its all-stores cost
     // row, as a tally starting now would read it; new cost rows of the goods start from it.
