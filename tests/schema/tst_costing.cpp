@@ -90,6 +90,8 @@ private slots:
     void refusals();
     void movingAverage_data();
     void movingAverage();
+    void rewritesWhatDiffersFromTheReplay_data();
+    void rewritesWhatDiffersFromTheReplay();
     void monthlyAverage_data();
     void monthlyAverage();
     void monthlyAverageLeavesNoAmountBehind();
@@ -162,6 +164,45 @@ void TestCosting::movingAverage()
     QCOMPARE(recalculate(a, QStringLiteral("202402")), 2);
     QCOMPARE(a.fingerprint(), tallied);
     checkBooks(a);
+}
+
+void TestCosting::rewritesWhatDiffersFromTheReplay_data()
+{
+    QTest::addColumn<bool>("perStore");
+    QTest::newRow("per store") << true;
+    QTest::newRow("all stores") << false;
+}
+
+// Issue costs disturbed everywhere they are kept (journal, issue lines, the balances' amounts
+// and issues, the cost rows, the goods' average; each opening left as it was): the
+// recalculation compares what it replays with what is stored and puts back every value, and a
+// second run writes nothing new.
+void TestCosting::rewritesWhatDiffersFromTheReplay()
+{
+    QFETCH_GLOBAL(QString, engine);
+    QFETCH(bool, perStore);
+    Account a(engine, options(perStore));
+    masterData(a, 1);
+    bill(a, QStringLiteral("QR"), {line(S1, 10, 10), line(S2, 5, 12)});
+    bill(a, QStringLiteral("QC"), {line(S1, 4)});
+    bill(a, QStringLiteral("DB"), {line(S1, 2, 0, S2)});
+    bill(a, QStringLiteral("QR"), {line(S1, 3, 13.5)});
+    bill(a, QStringLiteral("QC"), {line(S2, 3), line(S1, 1)});
+    const QString tallied = a.fingerprint(true);
+    for (const char *sql : {"UPDATE DETAILBILLFLOW SET PRICE = PRICE + 1, AMT = AMT + 1 WHERE YYYYMM = :P AND INOUTFLAG < 0",
+                            "UPDATE STOREQTCKD SET APRICE = APRICE + 1", "UPDATE STORECKDBD SET APRICE = APRICE + 1",
+                            "UPDATE STOCKBALANCE SET AMT = AMT - 1, OUTAMT = OUTAMT + 1 WHERE YYYYMM = :P AND OUTQTY > 0",
+                            "UPDATE COSTBALANCE SET AMT = AMT - 1, APRICE = APRICE + 1 WHERE YYYYMM = :P",
+                            "UPDATE GOODS SET APRICE = APRICE + 1"})
+        a.db().execute(QString::fromLatin1(sql), QString::fromLatin1(sql).contains(QLatin1String(":P"))
+                                                     ? QVariantMap{{QStringLiteral("P"), QStringLiteral("202401")}}
+                                                     : QVariantMap());
+    QVERIFY(a.fingerprint(true) != tallied);
+    QCOMPARE(recalculate(a), 2);
+    QCOMPARE(a.fingerprint(true), tallied);
+    checkBooks(a);
+    QCOMPARE(recalculate(a), 2);
+    QCOMPARE(a.fingerprint(true), tallied);
 }
 
 void TestCosting::monthlyAverage_data()

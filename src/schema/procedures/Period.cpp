@@ -97,15 +97,17 @@ void dropPeriod(Connection &c, const QString &period)
 
 // The closing balances and averages of one period become the opening of another: STOCKBALANCE
 // gets the non-zero balances (no receipts or issues yet), COSTBALANCE every cost row, so that an
-// average survives a month in which the goods ran out.
+// average survives a month in which the goods ran out. Rows go in in key order, so that the
+// keys' indexes grow at their end.
 void carryForward(Connection &c, const QString &from, const QString &to)
 {
     const QVariantMap p{{QStringLiteral("F"), from}, {QStringLiteral("T"), to}};
     c.execute(QStringLiteral("INSERT INTO STOCKBALANCE (YYYYMM, STOREID, HUOJIAID, GOODSID, QUANTITY, AMT, INQTY, INAMT, OUTQTY, OUTAMT) "
                              "SELECT :T, STOREID, HUOJIAID, GOODSID, QUANTITY, AMT, 0, 0, 0, 0 FROM STOCKBALANCE "
-                             "WHERE YYYYMM = :F AND (QUANTITY <> 0 OR AMT <> 0)"), p);
+                             "WHERE YYYYMM = :F AND (QUANTITY <> 0 OR AMT <> 0) ORDER BY STOREID, HUOJIAID, GOODSID"), p);
     c.execute(QStringLiteral("INSERT INTO COSTBALANCE (YYYYMM, GOODSID, STOREID, QUANTITY, AMT, APRICE) "
-                             "SELECT :T, GOODSID, STOREID, QUANTITY, AMT, APRICE FROM COSTBALANCE WHERE YYYYMM = :F"), p);
+                             "SELECT :T, GOODSID, STOREID, QUANTITY, AMT, APRICE FROM COSTBALANCE WHERE YYYYMM = :F "
+                             "ORDER BY GOODSID, STOREID"), p);
 }
 
 void startAnswer(ProcedureCall &call, int success)
