@@ -1,10 +1,9 @@
 // Cost recalculation of the open period: STORE_Calculate_Aprice.
 //
 // The period is replayed from its opening (the balances less the period's receipts and issues,
-// and the previous period's cost rows) in
-// tally order (DETAILBILLFLOWID) through the same StockBook the tally books with, so the moving
-// average follows exactly the rules of tallying. What a row is worth depends on the goods'
-// costing method (GOODS.INF_COSTINGTYPEID):
+// and the previous period's cost rows) in tally order (DETAILBILLFLOWID) through the same
+// StockBook the tally books with, so the moving average follows exactly the rules of tallying.
+// What a row is worth depends on the goods' costing method (GOODS.INF_COSTINGTYPEID):
 //   1 moving weighted average: an issue takes the costing level's average at that point;
 //   2 specific identification: an issue with a BATCHCODE takes the average price of that batch's
 //     priced receipts (inbound and initial stock, any store, up to this period); one without a
@@ -19,7 +18,8 @@
 // Receipts priced by their bill (inbound, initial stock) never change. A transfer's receipt takes
 // its issue's new cost; a stocktaking gain the level's average (1, 2) or unit cost (3). The
 // journal rows, the issue lines' APRICE, the balances, the cost rows and GOODS.APRICE are
-// rewritten; only rows whose value changed are written, so a second run writes nothing.
+// rewritten; only rows whose value changed are written (balances and cost rows are compared
+// with what is stored), so a second run writes nothing.
 #include "Period.h"
 #include "StockBook.h"
 #include <QHash>
@@ -28,10 +28,6 @@
 #include <memory>
 
 namespace sd::schema::proc {
-
-namespace {
-const QString kAllStoresKey = QStringLiteral("0000");
-} // namespace
 
 void StockBook::loadOpening(const QSet<QString> &goodsIds, const QString &costPeriod)
 {
@@ -53,8 +49,8 @@ void StockBook::loadOpening(const QSet<QString> &goodsIds, const QString &costPe
     // Few goods are read by key, in a list of up to 200; many goods by reading the period whole,
     // which costs less than long parameter lists. One statement reads the period's balance rows
     // (K = 1: the opening is what is left after taking the period's receipts and issues out), the
-    // period's cost rows with the opening cost rows (3) and opening cost rows without a cost row of
-    // the period (4): on the server engine every statement is a round trip of its own. Opening
+    // period's cost rows with the opening cost rows (2) and opening cost rows without a cost row of
+    // the period (3): on the server engine every statement is a round trip of its own. Opening
     // cost values are NULL where there is no opening row, stored ones where there is no row of
     // the period.
     QStringList marks;
@@ -74,15 +70,15 @@ void StockBook::loadOpening(const QSet<QString> &goodsIds, const QString &costPe
         "SELECT 1 AS K, B.GOODSID, B.STOREID, B.HUOJIAID, B.QUANTITY, B.AMT, B.INQTY, B.INAMT, B.OUTQTY, B.OUTAMT "
         "FROM STOCKBALANCE B WHERE B.YYYYMM = :P%1").arg(in("B"));
     if (costPeriod.isEmpty())
-        sql += QStringLiteral(" UNION ALL SELECT 3, S.GOODSID, S.STOREID, CAST(NULL AS VARCHAR(20)), %2, %2, %2, "
+        sql += QStringLiteral(" UNION ALL SELECT 2, S.GOODSID, S.STOREID, CAST(NULL AS VARCHAR(20)), %2, %2, %2, "
                               "S.QUANTITY, S.AMT, S.APRICE FROM COSTBALANCE S WHERE S.YYYYMM = :P%1")
                    .arg(in("S"), none);
     else
         sql += QStringLiteral(
-                   " UNION ALL SELECT 3, S.GOODSID, S.STOREID, CAST(NULL AS VARCHAR(20)), O.QUANTITY, O.AMT, O.APRICE, "
+                   " UNION ALL SELECT 2, S.GOODSID, S.STOREID, CAST(NULL AS VARCHAR(20)), O.QUANTITY, O.AMT, O.APRICE, "
                    "S.QUANTITY, S.AMT, S.APRICE FROM COSTBALANCE S LEFT JOIN COSTBALANCE O ON O.YYYYMM = :C "
                    "AND O.GOODSID = S.GOODSID AND O.STOREID = S.STOREID WHERE S.YYYYMM = :P%1 "
-                   "UNION ALL SELECT 4, O.GOODSID, O.STOREID, CAST(NULL AS VARCHAR(20)), O.QUANTITY, O.AMT, O.APRICE, "
+                   "UNION ALL SELECT 3, O.GOODSID, O.STOREID, CAST(NULL AS VARCHAR(20)), O.QUANTITY, O.AMT, O.APRICE, "
                    "%3, %3, %3 FROM COSTBALANCE O WHERE O.YYYYMM = :C%2 AND NOT EXISTS (SELECT 1 FROM COSTBALANCE S "
                    "WHERE S.YYYYMM = :P AND S.GOODSID = O.GOODSID AND S.STOREID = O.STOREID)")
                    .arg(in("S"), in("O"), none);
@@ -105,7 +101,7 @@ void StockBook::loadOpening(const QSet<QString> &goodsIds, const QString &costPe
         } else {
             const QVariant openQty = q.value(4);
             const int store = storeHandle(q.value(2).toString());
-            if (kind == 3)
+            if (kind == 2)
                 m_storedCost.insert(costKey(goods, store), {q.value(7).toDouble(), q.value(8).toDouble(), q.value(9).toDouble()});
             if (openQty.isNull())
                 continue;
@@ -453,12 +449,13 @@ void procRecalculate(ProcedureCall &call)
         if (!bt)
             continue;
         auto &upd = lineUpdates[r.table];
-        if (!upd)
+        if (!upd) {
             upd = std::make_shared<BatchStatement>(
                 c, QStringLiteral("UPDATE %1 SET APRICE = V.column2 FROM (VALUES ").arg(QLatin1String(bt->lines)),
                 QStringLiteral("(CAST(? AS VARCHAR(20)), CAST(? AS DOUBLE PRECISION))"),
                 QStringLiteral(") AS V WHERE %1.ITEMNO = V.column1").arg(QLatin1String(bt->lines)), 500);
             upd->setRowStatement(QStringLiteral("UPDATE %1 SET APRICE = ?2 WHERE ITEMNO = ?1").arg(QLatin1String(bt->lines)));
+        }
         upd->addRow({r.itemNo, r.newPrice});
     }
     flow.flush();

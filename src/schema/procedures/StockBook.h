@@ -5,14 +5,6 @@
 
 namespace sd::schema::proc {
 
-// Keys of the cost rows of one period, kept as their parts: ids may hold any character.
-struct CostKey {
-    QString goods, store;
-    friend bool operator==(const CostKey &a, const CostKey &b) { return a.goods == b.goods && a.store == b.store; }
-    friend bool operator!=(const CostKey &a, const CostKey &b) { return !(a == b); }
-};
-inline size_t qHash(const CostKey &k, size_t seed = 0) { return qHashMulti(seed, k.goods, k.store); }
-
 // The stock rows of one period that a booking touches, held in memory while a procedure works
 // on them and written back by save(). The caller holds lockStock() for the whole transaction.
 //
