@@ -147,6 +147,8 @@ struct FlowRow {
     double qty = 0, price = 0, amt = 0;
     Kind kind = Kind::PricedReceipt;
     double newPrice = 0, newAmt = 0;
+    bool lineKnown = false;         // the APRICE of the bill line, when it was found
+    double linePrice = 0;
 };
 
 Kind kindOf(const QString &table, int inout)
@@ -275,10 +277,18 @@ void procRecalculate(ProcedureCall &call)
     QList<QString> links;               // LINKFLOWID by row
     bool anyBatch = false, anyLink = false;
     {
+        // With each issue and stocktaking gain the unit cost its bill line holds, so that a line
+        // already at its new cost is not written again.
+        QString linePrice;
+        for (const BillKind &k : billKinds())
+            linePrice += QStringLiteral(" WHEN '%1' THEN (SELECT D.APRICE FROM %2 D WHERE D.ITEMNO = F.ITEMNO)")
+                             .arg(QLatin1String(k.header), QLatin1String(k.lines));
         QSqlQuery q = c.exec(QStringLiteral(
             "SELECT F.DETAILBILLFLOWID, F.BILLTABLE, F.BILLID, F.ITEMNO, F.GOODSID, F.STOREID, F.HUOJIAID, F.BATCHCODE, "
-            "F.INOUTFLAG, F.QUANTITY, F.PRICE, F.AMT, F.LINKFLOWID, G.INF_COSTINGTYPEID "
-            "FROM DETAILBILLFLOW F LEFT JOIN GOODS G ON G.GOODSID = F.GOODSID WHERE F.YYYYMM = :P ORDER BY F.DETAILBILLFLOWID"),
+            "F.INOUTFLAG, F.QUANTITY, F.PRICE, F.AMT, F.LINKFLOWID, G.INF_COSTINGTYPEID, "
+            "CASE WHEN F.INOUTFLAG < 0 OR F.BILLTABLE = 'STORECKPDM' THEN CASE F.BILLTABLE%1 END END "
+            "FROM DETAILBILLFLOW F LEFT JOIN GOODS G ON G.GOODSID = F.GOODSID WHERE F.YYYYMM = :P ORDER BY F.DETAILBILLFLOWID")
+                                 .arg(linePrice),
             {{QStringLiteral("P"), period}});
         QString lastGoods;
         int lastGoodsHandle = -1;
@@ -320,6 +330,11 @@ void procRecalculate(ProcedureCall &call)
             anyLink = anyLink || !links.last().isEmpty();
             r.method = q.value(13).isNull() ? 1 : q.value(13).toInt();
             r.kind = r.inout < 0 ? issueKind.at(r.table) : receiptKind.at(r.table);
+            const QVariant line = q.value(14);
+            if (line.typeId() == QMetaType::Double) {
+                r.lineKnown = true;
+                r.linePrice = line.toDouble();
+            }
             rows << r;
             anyBatch = anyBatch || (r.method == 2 && !r.batch.isEmpty());
         }
@@ -443,7 +458,7 @@ void procRecalculate(ProcedureCall &call)
         if (r.newPrice == r.price && r.newAmt == r.amt)
             continue;
         flow.addRow({r.id, r.newPrice, r.newAmt});
-        if (r.kind != Kind::Issue && r.kind != Kind::Gain)
+        if ((r.kind != Kind::Issue && r.kind != Kind::Gain) || (r.lineKnown && r.linePrice == r.newPrice))
             continue;
         const BillKind *bt = billKindByHeader(tables.at(r.table));
         if (!bt)
