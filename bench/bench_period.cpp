@@ -110,7 +110,7 @@ void measureOnce(Connection &c, const QString &oneGoods, Figures &f)
         readAll(c, QStringLiteral("SELECT GOODSID, SUM(CASE WHEN INOUTFLAG > 0 THEN QUANTITY ELSE 0 END), SUM(CASE WHEN INOUTFLAG > 0 THEN AMT ELSE 0 END), "
                                   "SUM(CASE WHEN INOUTFLAG < 0 THEN QUANTITY ELSE 0 END), SUM(CASE WHEN INOUTFLAG < 0 THEN AMT ELSE 0 END) "
                                   "FROM DETAILBILLFLOW WHERE YYYYMM = :P GROUP BY GOODSID"), pp);
-        readAll(c, QStringLiteral("SELECT GOODSID, QUANTITY, AMT FROM GOODSINIT WHERE YYYYMM = :P"), pp);
+        readAll(c, QStringLiteral("SELECT GOODSID, QUANTITY - INQTY + OUTQTY, AMT - INAMT + OUTAMT FROM STOCKBALANCE WHERE YYYYMM = :P"), pp);
     }));
     // 5. the stock detail of one goods.
     f.add(QStringLiteral("STOREINOUTMXBREP 1 goods"), timeMs([&] {
@@ -120,11 +120,12 @@ void measureOnce(Connection &c, const QString &oneGoods, Figures &f)
                   {QStringLiteral("@GOODSCODE"), oneGoods}, {QStringLiteral("@GOODSNAME"), QStringLiteral("GGGG")},
                   {QStringLiteral("@INF_COSTINGTYPEID"), 0}}, &rows);
     }));
-    // The bare side computes the opening too: the goods' openings of the period, then its rows
-    // of the range in date order.
+    // The bare side computes the opening too: the goods' openings of the period (its balance
+    // rows less their receipts and issues, as the procedures read them), then its rows of the
+    // range in date order.
     f.add(QStringLiteral("bare goods opening+range"), timeMs([&] {
         const QVariantMap gp{{QStringLiteral("G"), oneGoods}, {QStringLiteral("P"), kPeriod}};
-        readAll(c, QStringLiteral("SELECT SUM(QUANTITY), SUM(AMT) FROM GOODSINIT WHERE GOODSID = :G AND YYYYMM = :P"), gp);
+        readAll(c, QStringLiteral("SELECT SUM(QUANTITY - INQTY + OUTQTY), SUM(AMT - INAMT + OUTAMT) FROM STOCKBALANCE WHERE GOODSID = :G AND YYYYMM = :P"), gp);
         readAll(c, QStringLiteral("SELECT * FROM DETAILBILLFLOW WHERE GOODSID = :G AND YYYYMM = :P ORDER BY BILLDATE, DETAILBILLFLOWID"), gp);
     }));
     // 6. month-end, undone untimed.
