@@ -182,7 +182,8 @@ void procGoodsQty(ProcedureCall &call)
 // GETGOODSIDEQTY gives for each pair: the goods' quantity in the store, or in all stores for
 // an empty store, "0000" or "全部"; 0 when it has none. @STOREID and @GOODSID are lists of the
 // same length (pair i is their i-th items, trimmed); the result has one row per pair, in the
-// order given: STOREID, GOODSID, EQTY. The balances are read a block of goods at a time.
+// order given: STOREID, GOODSID, EQTY. The balances are read a block of goods at a time, per
+// store only when a pair names one, over all stores only when a pair asks for all.
 void procGoodsQtyList(ProcedureCall &call)
 {
     Connection &c = call.connection();
@@ -199,9 +200,11 @@ void procGoodsQtyList(ProcedureCall &call)
     pairs.reserve(stores.size());
     QStringList goodsIds;
     QSet<QString> seen;
+    bool anyStore = false, anyAll = false;
     for (int i = 0; i < stores.size(); ++i) {
         const QString s = stores.at(i).toString().trimmed(), g = goods.at(i).toString().trimmed();
         pairs.append({s, g, allStores(s)});
+        (pairs.last().all ? anyAll : anyStore) = true;
         if (!seen.contains(g)) {
             seen.insert(g);
             goodsIds << g;
@@ -220,16 +223,18 @@ void procGoodsQtyList(ProcedureCall &call)
         for (int i = from; i < qMin(from + kBlock, int(goodsIds.size())); ++i)
             literals << Connection::quote(goodsIds.at(i));
         const QString in = literals.join(QLatin1Char(','));
-        {
+        if (anyStore) {
             QSqlQuery q = c.exec(QStringLiteral("SELECT STOREID, GOODSID, SUM(QUANTITY) FROM STOCKBALANCE "
                                                 "WHERE YYYYMM = :P AND GOODSID IN (%1) GROUP BY STOREID, GOODSID").arg(in), p);
             while (q.next())
                 byStore.insert(storeKey(q.value(0).toString(), q.value(1).toString()), round4(q.value(2).toDouble()));
         }
-        QSqlQuery q = c.exec(QStringLiteral("SELECT GOODSID, SUM(QUANTITY) FROM STOCKBALANCE "
-                                            "WHERE YYYYMM = :P AND GOODSID IN (%1) GROUP BY GOODSID").arg(in), p);
-        while (q.next())
-            byGoods.insert(q.value(0).toString(), round4(q.value(1).toDouble()));
+        if (anyAll) {
+            QSqlQuery q = c.exec(QStringLiteral("SELECT GOODSID, SUM(QUANTITY) FROM STOCKBALANCE "
+                                                "WHERE YYYYMM = :P AND GOODSID IN (%1) GROUP BY GOODSID").arg(in), p);
+            while (q.next())
+                byGoods.insert(q.value(0).toString(), round4(q.value(1).toDouble()));
+        }
     }
     call.setResultColumns({QStringLiteral("STOREID"), QStringLiteral("GOODSID"), QStringLiteral("EQTY")});
     for (const Pair &pair : std::as_const(pairs)) {
