@@ -521,10 +521,34 @@ private slots:
             ds.setValue("ITEMNO", "D1");
             ds.post();
         }
-        QVERIFY_THROWS_EXCEPTION(DbError, ds.applyUpdates());
+        try {
+            ds.applyUpdates();
+            QFAIL("duplicate key accepted");
+        } catch (const DbError &e) {
+            QCOMPARE(e.kind(), ErrorKind::DuplicateKey);
+        }
         QCOMPARE(conn().scalar("select count(*) from LINES2 where ITEMNO = 'D1'").toInt(), 0);
         QVERIFY(ds.hasPendingUpdates());
         QCOMPARE(ds.recordCount(), total + 3);
+
+        // Key fields that do not tell the new rows apart: each still gets the defaults.
+        conn().execute("CREATE TABLE NOKEY (NAME VARCHAR(20), QTY DOUBLE PRECISION DEFAULT 2.5, N INTEGER DEFAULT 4)");
+        DataSet loose(&conn());
+        loose.setUpdateMode(UpdateMode::Cached);
+        loose.setKeyFields({QStringLiteral("NAME")});
+        loose.setSql("select * from NOKEY");
+        loose.open();
+        for (const char *name : {"a", "a", "b"}) {
+            loose.append();
+            loose.setValue("NAME", QLatin1String(name));
+            loose.post();
+        }
+        loose.applyUpdates();
+        QCOMPARE(conn().scalar("select count(*) from NOKEY where QTY = 2.5 and N = 4").toInt(), 3);
+        for (int r = 0; r < loose.recordCount(); ++r) {
+            QCOMPARE(loose.valueAt(r, loose.fieldIndex("QTY")).toDouble(), 2.5);
+            QCOMPARE(loose.valueAt(r, loose.fieldIndex("N")).toInt(), 4);
+        }
     }
 
     // The link to the database breaks (server restarted, connection killed, file's folder gone):
