@@ -595,9 +595,28 @@ void TDBOperation::UpdateLineEditors()
     const bool specific = d && d->isOpen() && d->hasField(QStringLiteral("INF_COSTINGTYPEID"))
                           && d->value(QStringLiteral("INF_COSTINGTYPEID")).toInt() == 2;
     const bool headerEditing = isEditing();
+    const bool lineEditing = d && d->isEditing();
     static const QStringList batchFields{QStringLiteral("BATCHCODE"), QStringLiteral("PRODUCTDATE"), QStringLiteral("VALIDDATE")};
-    for (auto *g : form->findChildren<widgets::DBGrid *>()) {
-        if (!d || !d->isEditing() || g->dataSource() == nullptr || g->dataSource()->dataSet() != d)
+    // Runs on every change of a line: one walk over the window's widgets finds the grids, the
+    // batch date pickers and the header's pick boxes (held by QPointer, since a grid's new
+    // columns may replace its editors).
+    QList<QPointer<widgets::DBGrid>> grids;
+    QList<QPointer<widgets::DBDatePicker>> pickers;
+    QList<QPointer<widgets::DBPickBox>> boxes;
+    for (QWidget *w : form->findChildren<QWidget *>()) {
+        if (auto *g = qobject_cast<widgets::DBGrid *>(w)) {
+            grids << g;
+        } else if (auto *p = qobject_cast<widgets::DBDatePicker *>(w)) {
+            if (p->objectName() == QLatin1String("wwDBDateTimePicker2") || p->objectName() == QLatin1String("wwDBDateTimePicker3"))
+                pickers << p;
+        } else if (auto *b = qobject_cast<widgets::DBPickBox *>(w)) {
+            const QString n = b->objectName();
+            if (n.startsWith(QLatin1String("wwDBComboDlg")) && n.size() == 13 && n.at(12) >= QLatin1Char('1') && n.at(12) <= QLatin1Char('5'))
+                boxes << b;
+        }
+    }
+    for (const QPointer<widgets::DBGrid> &g : std::as_const(grids)) {
+        if (!g || !lineEditing || g->dataSource() == nullptr || g->dataSource()->dataSet() != d)
             continue;
         QList<widgets::Column> cols = g->tableModel()->columns();
         bool changed = false;
@@ -609,15 +628,11 @@ void TDBOperation::UpdateLineEditors()
         if (changed)
             g->setColumns(cols);
     }
-    for (auto *p : form->findChildren<widgets::DBDatePicker *>()) {
-        if (p->objectName() != QLatin1String("wwDBDateTimePicker2") && p->objectName() != QLatin1String("wwDBDateTimePicker3"))
-            continue;
-        if (headerEditing)
+    for (const QPointer<widgets::DBDatePicker> &p : std::as_const(pickers))
+        if (p && headerEditing)
             p->setAlwaysReadOnly(!specific);
-    }
-    for (auto *b : form->findChildren<widgets::DBPickBox *>()) {
-        const QString n = b->objectName();
-        if (!n.startsWith(QLatin1String("wwDBComboDlg")) || n.size() != 13 || n.at(12) < QLatin1Char('1') || n.at(12) > QLatin1Char('5'))
+    for (const QPointer<widgets::DBPickBox> &b : std::as_const(boxes)) {
+        if (!b)
             continue;
         b->setAlwaysReadOnly(!headerEditing);
         b->setEnabled(headerEditing);
