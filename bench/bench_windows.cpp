@@ -222,7 +222,7 @@ double clerkBill(Connection &c, sd::app::TDmData &dm, const BillLines &b, Answer
 // The same bill entered in the outbound bill window itself (shown, 1280x800, with its grid,
 // footer and line editors), the events of each line handled as a clerk's keystrokes would be,
 // then saved and tallied through the window's engine.
-double windowBill(sd::forms::WindowRegistry &registry, const BillLines &b, AnswerYes &boxes)
+double windowBill(sd::forms::WindowRegistry &registry, const BillLines &b, AnswerYes &boxes, double *saveAndTallyMs)
 {
     QWidget *created = registry.window(QStringLiteral("FormQTCKBILL"))->create(nullptr);
     auto *w = qobject_cast<sd::bills::TFormDoubleTable *>(created);
@@ -246,9 +246,11 @@ double windowBill(sd::forms::WindowRegistry &registry, const BillLines &b, Answe
             d.setValue(QStringLiteral("QUANTITY"), b.qty.at(i));
             QCoreApplication::processEvents();
         }
-        w->DBOperation1->SaveBill();
-        w->DBOperation1->TallyBill();
-        QCoreApplication::processEvents();
+        *saveAndTallyMs = timeMs([&] {
+            w->DBOperation1->SaveBill();
+            w->DBOperation1->TallyBill();
+            QCoreApplication::processEvents();
+        });
     });
     const bool tallied = w->qryMaster.value(QStringLiteral("FLAGPOST")).toInt() == 1;
     delete w;
@@ -381,7 +383,9 @@ int main(int argc, char **argv)
                 }
                 const BillLines b = pickLines(lines, opt.goods, 100 + r);
                 f.add(QStringLiteral("clerk bill"), clerkBill(c, dm, b, boxes, questions));
-                f.add(QStringLiteral("window bill"), windowBill(registry, pickLines(lines, opt.goods, 500 + r), boxes));
+                double windowSave = 0;
+                f.add(QStringLiteral("window bill"), windowBill(registry, pickLines(lines, opt.goods, 500 + r), boxes, &windowSave));
+                f.add(QStringLiteral("window save and tally"), windowSave);
                 double tally = 0, insert = 0;
                 procedurePath(c, b, ++serial, &tally, &insert);
                 f.add(QStringLiteral("tally procedure"), tally);
@@ -410,8 +414,9 @@ int main(int argc, char **argv)
             std::printf("   tally procedure %.1f ms + bare insert of the lines %.1f ms = %.1f ms\n", tally, insert, tally + insert);
             std::printf("   clerk bill / (tally + bare insert) %7.2f   (goal <= 2)\n", tally + insert > 0 ? clerk / (tally + insert) : 0.0);
             const double window = f.med(QStringLiteral("window bill"));
-            std::printf("   the same in the outbound bill window (shown, events handled per line): %.1f ms, / (tally + bare insert) %.2f\n",
-                        window, tally + insert > 0 ? window / (tally + insert) : 0.0);
+            std::printf("   the same in the outbound bill window (shown, events handled per line): %.1f ms, / (tally + bare insert) %.2f;"
+                        " of it save, stock test and tally %.1f ms\n",
+                        window, tally + insert > 0 ? window / (tally + insert) : 0.0, f.med(QStringLiteral("window save and tally")));
             std::fflush(stdout);
             dm.cntRemote.close();
         }
