@@ -83,7 +83,7 @@ QString TDBOperation::NextLineKey()
             m_lineKeyTable = DetailTableName;
             m_nextLineKey = first;
             m_lineKeysLeft = count;
-            m_lineKeyBlock = qMin(m_lineKeyBlock * 4, kMaxLineKeyBlock);
+            m_lineKeyBlock = qMin(m_lineKeyBlock * 8, kMaxLineKeyBlock);
         } catch (const std::exception &) {
             return QStringLiteral("00000001");
         }

@@ -80,13 +80,13 @@ public:
     // then meets a duplicate key); GetBillNo shows "没有正常取得单据号" and gives "" then.
     QString NextKey(const QString &tableName);
     // Key of a new line of the bill being edited. Keys are reserved from the lines table's
-    // counter in growing blocks (1, 4, 16, ... up to kMaxLineKeyBlock keys; each call is a
+    // counter in growing blocks (1, 8, 64, up to kMaxLineKeyBlock keys; each call is a
     // committed write) and handed out in ascending order; the unused rest is dropped when the
     // bill's editing begins or ends (saved, cancelled, deleted), so lines added to any bill
     // later take keys after every key handed out so far. "00000001" when the call fails, as
     // NextKey.
     QString NextLineKey();
-    static constexpr int kMaxLineKeyBlock = 256;
+    static constexpr int kMaxLineKeyBlock = 512;
     QString GetBillNo(const QString &tableName, const QString &yyyymmdd, const QString &billKind);
 
     // Asks to save a modified bill: Yes saves, No cancels the changes, Cancel leaves them.

@@ -455,7 +455,7 @@ private slots:
         QCOMPARE(keys.size(), 40);
         for (int i = 1; i < keys.size(); ++i)
             QVERIFY2(keys[i - 1] < keys[i], qPrintable(keys[i - 1] + " " + keys[i]));
-        QVERIFY2(calls <= 6, qPrintable(QString::number(calls))); // the header's key and blocks of 1, 4, 16, 64
+        QVERIFY2(calls <= 4, qPrintable(QString::number(calls))); // the header's key and blocks of 1, 8, 64
         r.op.SaveBill();
         QVERIFY(!r.op.NeedSaveFlag);
         QStringList stored;
@@ -488,7 +488,7 @@ private slots:
         QFETCH(bool, save);
         sdtest::ScriptedMessageBoxes boxes;
         Rig r(db(), kindOf(QStringLiteral("QR")));
-        r.newBill({{"G1", "01", "H1", "1"}, {"G2", "01", "H1", "1"}}); // blocks of 1 and 4: three keys left
+        r.newBill({{"G1", "01", "H1", "1"}, {"G2", "01", "H1", "1"}}); // blocks of 1 and 8: seven keys left
         if (save)
             r.op.SaveBill();
         else
