@@ -475,6 +475,37 @@ private slots:
         QVERIFY(boxes.allShown());
     }
 
+    // GETKEYVALUE with @COUNT: a block of that many keys of the table's own counter, the first
+    // given, the next plain call after the block; a count out of range is refused and takes none.
+    void keyBlockFromTheCounter_data()
+    {
+        QTest::addColumn<QVariant>("count");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("one") << QVariant(1) << true;
+        QTest::newRow("several") << QVariant(37) << true;
+        QTest::newRow("as text") << QVariant(" 5 ") << true;
+        QTest::newRow("largest") << QVariant(10000) << true;
+        QTest::newRow("zero") << QVariant(0) << false;
+        QTest::newRow("negative") << QVariant(-3) << false;
+        QTest::newRow("too many") << QVariant(10001) << false;
+        QTest::newRow("not a number") << QVariant("x") << false;
+    }
+    void keyBlockFromTheCounter()
+    {
+        QFETCH(QVariant, count);
+        QFETCH(bool, ok);
+        const auto key = [&] { return acc().call("GETKEYVALUE", {{"@TABLENAME", "STOREQTCKD"}}).keyValue(); };
+        const qint64 before = key().toLongLong();
+        const sdtest::ProcResult r = sd::schema::tryProcedure(db(), "GETKEYVALUE", {{"@TABLENAME", "storeqtckd "}, {"@COUNT", count}});
+        QCOMPARE(r.called, ok);
+        const qint64 n = ok ? count.toString().trimmed().toLongLong() : 0;
+        if (ok) {
+            QCOMPARE(r.keyValue(), QStringLiteral("%1").arg(before + 1, 8, 10, QLatin1Char('0')));
+            QCOMPARE(r.value("@R_KEYCOUNT").toLongLong(), n);
+        }
+        QCOMPARE(key().toLongLong(), before + n + 1);
+    }
+
     // Keys left over in a block are dropped when the bill is saved or cancelled: a line added
     // later to a bill that another workstation wrote meanwhile sorts after its existing lines.
     void leftoverLineKeysAreDropped_data()
