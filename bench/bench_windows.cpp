@@ -12,10 +12,12 @@
 //     procedure or query run bare on the same engine, so the ratio is what the window adds;
 //   - a bill of `lines` lines entered through the bill engine's cached datasets, saved and
 //     tallied (the stock test of every line included), beside the tally procedure of the same
-//     bill written directly plus a bare insert of its lines; goal <= 2.
+//     bill written directly plus a bare insert of its lines; goal <= 2. Then a bill of as many
+//     lines entered the same way in the outbound bill window itself, shown, for comparison.
 #include "BenchCommon.h"
 #include "BenchHistory.h"
 #include "app/DmData.h"
+#include "bills/FormDoubleTable.h"
 #include "db/DataSet.h"
 #include "db/StoredProc.h"
 #include "forms/Session.h"
@@ -217,6 +219,46 @@ double clerkBill(Connection &c, sd::app::TDmData &dm, const BillLines &b, Answer
     return ms;
 }
 
+// The same bill entered in the outbound bill window itself (shown, 1280x800, with its grid,
+// footer and line editors), the events of each line handled as a clerk's keystrokes would be,
+// then saved and tallied through the window's engine.
+double windowBill(sd::forms::WindowRegistry &registry, const BillLines &b, AnswerYes &boxes, double *saveAndTallyMs)
+{
+    QWidget *created = registry.window(QStringLiteral("FormQTCKBILL"))->create(nullptr);
+    auto *w = qobject_cast<sd::bills::TFormDoubleTable *>(created);
+    if (!w)
+        throw std::runtime_error("no bill window FormQTCKBILL");
+    w->resize(1280, 800);
+    w->show();
+    QCoreApplication::processEvents();
+    const int before = boxes.shown;
+    DataSet &d = w->qryDetail;
+    const double ms = timeMs([&] {
+        w->DBOperation1->NewBill();
+        for (int i = 0; i < b.goods.size(); ++i) {
+            if (i > 0)
+                w->DBOperation1->AddLine();
+            if (!d.isEditing())
+                d.edit();
+            d.setValue(QStringLiteral("GOODSID"), b.goods.at(i));
+            d.setValue(QStringLiteral("STOREID"), b.stores.at(i));
+            d.setValue(QStringLiteral("HUOJIAID"), b.shelves.at(i));
+            d.setValue(QStringLiteral("QUANTITY"), b.qty.at(i));
+            QCoreApplication::processEvents();
+        }
+        *saveAndTallyMs = timeMs([&] {
+            w->DBOperation1->SaveBill();
+            w->DBOperation1->TallyBill();
+            QCoreApplication::processEvents();
+        });
+    });
+    const bool tallied = w->qryMaster.value(QStringLiteral("FLAGPOST")).toInt() == 1;
+    delete w;
+    if (!tallied || boxes.shown == before)
+        throw std::runtime_error("the bill in the window was not tallied");
+    return ms;
+}
+
 // The same bill written by the bill writer (untimed), then the tally procedure alone (timed),
 // and a bare insert of its lines in one transaction (timed, its rows removed untimed).
 void procedurePath(Connection &c, const BillLines &b, int serial, double *tallyMs, double *insertMs)
@@ -306,6 +348,7 @@ int main(int argc, char **argv)
 
             sd::forms::WindowRegistry registry;
             sd::stock::registerStockWindows(registry, &dm.session);
+            sd::bills::RegisterBillWindows(registry, &dm.session);
             for (const sd::reports::Member &m : sd::reports::billReportMembers())
                 registry.addWindow(m.window, sd::forms::WindowKind::StayOnTop,
                                    [&dm, &m](QWidget *) { return new sd::reports::TFormBillReport(&dm.session, m); });
@@ -340,6 +383,9 @@ int main(int argc, char **argv)
                 }
                 const BillLines b = pickLines(lines, opt.goods, 100 + r);
                 f.add(QStringLiteral("clerk bill"), clerkBill(c, dm, b, boxes, questions));
+                double windowSave = 0;
+                f.add(QStringLiteral("window bill"), windowBill(registry, pickLines(lines, opt.goods, 500 + r), boxes, &windowSave));
+                f.add(QStringLiteral("window save and tally"), windowSave);
                 double tally = 0, insert = 0;
                 procedurePath(c, b, ++serial, &tally, &insert);
                 f.add(QStringLiteral("tally procedure"), tally);
@@ -367,6 +413,10 @@ int main(int argc, char **argv)
                         lines, clerk, questions);
             std::printf("   tally procedure %.1f ms + bare insert of the lines %.1f ms = %.1f ms\n", tally, insert, tally + insert);
             std::printf("   clerk bill / (tally + bare insert) %7.2f   (goal <= 2)\n", tally + insert > 0 ? clerk / (tally + insert) : 0.0);
+            const double window = f.med(QStringLiteral("window bill"));
+            std::printf("   the same in the outbound bill window (shown, events handled per line): %.1f ms, / (tally + bare insert) %.2f;"
+                        " of it save, stock test and tally %.1f ms\n",
+                        window, tally + insert > 0 ? window / (tally + insert) : 0.0, f.med(QStringLiteral("window save and tally")));
             std::fflush(stdout);
             dm.cntRemote.close();
         }

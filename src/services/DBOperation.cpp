@@ -64,6 +64,40 @@ QString TDBOperation::NextKey(const QString &tableName)
     return QStringLiteral("00000001");
 }
 
+QString TDBOperation::NextLineKey()
+{
+    if (m_lineKeysLeft > 0 && m_lineKeyTable != DetailTableName)
+        dropLineKeys();
+    if (m_lineKeysLeft == 0) {
+        try {
+            db::StoredProc p(AConnection);
+            p.setProcedureName(QStringLiteral("GETKEYVALUE"));
+            p.setParam(QStringLiteral("@TABLENAME"), DetailTableName);
+            p.setParam(QStringLiteral("@COUNT"), m_lineKeyBlock);
+            p.execProc();
+            bool ok = false;
+            const qint64 first = p.param(QStringLiteral("@R_KEYVALUE")).toString().trimmed().toLongLong(&ok);
+            const qint64 count = p.param(QStringLiteral("@R_KEYCOUNT")).toLongLong();
+            if (!ok || first < 0 || count < 1)
+                return QStringLiteral("00000001");
+            m_lineKeyTable = DetailTableName;
+            m_nextLineKey = first;
+            m_lineKeysLeft = count;
+            m_lineKeyBlock = qMin(m_lineKeyBlock * 8, kMaxLineKeyBlock);
+        } catch (const std::exception &) {
+            return QStringLiteral("00000001");
+        }
+    }
+    --m_lineKeysLeft;
+    return QStringLiteral("%1").arg(m_nextLineKey++, 8, 10, QLatin1Char('0'));
+}
+
+void TDBOperation::dropLineKeys()
+{
+    m_lineKeysLeft = 0;
+    m_lineKeyBlock = 1;
+}
+
 QString TDBOperation::GetBillNo(const QString &tableName, const QString &yyyymmdd, const QString &billKind)
 {
     const QString date = yyyymmdd.mid(0, 4) + QLatin1Char('-') + yyyymmdd.mid(4, 2) + QLatin1Char('-') + yyyymmdd.mid(6, 2);
@@ -98,7 +132,7 @@ void TDBOperation::InitNewLine()
     DataSet *d = dDataSet;
     if (!d || !d->isEditing())
         return;
-    d->setValue(QStringLiteral("ITEMNO"), NextKey(DetailTableName));
+    d->setValue(QStringLiteral("ITEMNO"), NextLineKey());
     if (mDataSet && mDataSet->isOpen())
         d->setValue(QStringLiteral("BILLID"), mDataSet->value(QStringLiteral("BILLID")));
 }
@@ -121,6 +155,7 @@ void TDBOperation::NewBill()
     AskSaveChanges();
     if (NeedSaveFlag || !mDataSet)
         return;
+    dropLineKeys();
     m_db.Append(mDataSet);
     UpdateControlStates();
     NeedSaveFlag = true;
@@ -143,6 +178,7 @@ void TDBOperation::EditBill()
         Dialog().ShowWarning(QStringLiteral("此单据已经记帐不能修改！"));
         return;
     }
+    dropLineKeys();
     m_db.Edit(mDataSet);
     UpdateControlStates();
     NeedSaveFlag = true;
@@ -204,6 +240,7 @@ void TDBOperation::SaveBill()
         UpdateControlStates();
         return;
     }
+    dropLineKeys();
     NewMasterFlag = false;
     NeedSaveFlag = false;
     UpdateControlStates();
@@ -258,6 +295,7 @@ void TDBOperation::CancelBill()
         m_db.Cancel(mDataSet);
         mDataSet->cancelUpdates();
     }
+    dropLineKeys();
     NewMasterFlag = false;
     CurrentDeleteBillNo.clear();
     NeedSaveFlag = false;
@@ -278,6 +316,7 @@ void TDBOperation::DeleteBill()
     if (m->updateMode() == db::UpdateMode::Cached)
         NeedSaveFlag = true;
     CurrentDeleteBillNo = m->text(QStringLiteral("BILLID"));
+    dropLineKeys();
     switch (m->state()) {
     case db::DataSetState::Edit:
         m_db.Cancel(dDataSet);
@@ -385,6 +424,43 @@ void TDBOperation::afterTally(const QString &message)
     Dialog().ShowInfo(message);
 }
 
+// The stock of every line's store and goods in the open period, in line order, from one call
+// of GETGOODSIDEQTY_LIST (the figures GETGOODSIDEQTY gives one pair at a time). When the call
+// fails, or gives no figure for a line, that line's stock counts as -99999999.
+QList<double> TDBOperation::lineStock(DataSet *d, int storeField, int goodsField)
+{
+    constexpr double kUnknown = -99999999.0;
+    const int n = d->recordCount();
+    QList<double> out(n, kUnknown);
+    if (n == 0)
+        return out;
+    QVariantList stores, goods;
+    stores.reserve(n);
+    goods.reserve(n);
+    for (int row = 0; row < n; ++row) {
+        stores << d->valueAt(row, storeField).toString();
+        goods << d->valueAt(row, goodsField).toString();
+    }
+    try {
+        db::StoredProc p(AConnection);
+        p.setProcedureName(QStringLiteral("GETGOODSIDEQTY_LIST"));
+        p.setParam(QStringLiteral("@STOREID"), stores);
+        p.setParam(QStringLiteral("@GOODSID"), goods);
+        p.setParam(QStringLiteral("@YYYYMM"), CURRYYYYMM);
+        p.execProc();
+        DataSet *r = p.result();
+        const int qty = r->fieldIndex(QStringLiteral("EQTY"));
+        if (qty >= 0 && r->recordCount() == n)
+            for (int row = 0; row < n; ++row) {
+                const QVariant q = r->valueAt(row, qty);
+                if (!q.isNull())
+                    out[row] = q.toDouble();
+            }
+    } catch (const std::exception &) {
+    }
+    return out;
+}
+
 void TDBOperation::TallyBill()
 {
     DataSet *m = mDataSet;
@@ -397,23 +473,12 @@ void TDBOperation::TallyBill()
     const int type = billType.isNull() ? BillType : billType.toInt();
     if ((INOUTFLAG == -1 || INOUTFLAG == 0) && type != 6 && d && d->isOpen()) {
         const int keep = d->recNo();
+        const int storeField = d->fieldIndex(QStringLiteral("STOREID")), goodsField = d->fieldIndex(QStringLiteral("GOODSID"));
+        const int qtyField = d->fieldIndex(QStringLiteral("QUANTITY")), nameField = d->fieldIndex(QStringLiteral("GOODSNAME"));
+        const QList<double> available = lineStock(d, storeField, goodsField);
         for (int row = 0; row < d->recordCount(); ++row) {
-            const auto at = [&](const char *f) { return d->valueAt(row, d->fieldIndex(QLatin1String(f))); };
-            double available = -99999999.0;
-            try {
-                db::StoredProc p(AConnection);
-                p.setProcedureName(QStringLiteral("GETGOODSIDEQTY"));
-                p.setParam(QStringLiteral("@STOREID"), at("STOREID").toString());
-                p.setParam(QStringLiteral("@GOODSID"), at("GOODSID").toString());
-                p.setParam(QStringLiteral("@YYYYMM"), CURRYYYYMM);
-                p.execProc();
-                const QVariant q = p.param(QStringLiteral("@EQTY"));
-                if (!q.isNull())
-                    available = q.toDouble();
-            } catch (const std::exception &) {
-            }
-            if (at("QUANTITY").toDouble() > available + 1e-9) {
-                const QString name = d->fieldIndex(QStringLiteral("GOODSNAME")) >= 0 ? at("GOODSNAME").toString() : QString();
+            if (d->valueAt(row, qtyField).toDouble() > available.at(row) + 1e-9) {
+                const QString name = nameField >= 0 ? d->valueAt(row, nameField).toString() : QString();
                 if (!Dialog().AskYesNo(QStringLiteral("货品:") + name + QStringLiteral("不够出库的！是否继续记帐?")))
                     return;
             }
@@ -530,9 +595,28 @@ void TDBOperation::UpdateLineEditors()
     const bool specific = d && d->isOpen() && d->hasField(QStringLiteral("INF_COSTINGTYPEID"))
                           && d->value(QStringLiteral("INF_COSTINGTYPEID")).toInt() == 2;
     const bool headerEditing = isEditing();
+    const bool lineEditing = d && d->isEditing();
     static const QStringList batchFields{QStringLiteral("BATCHCODE"), QStringLiteral("PRODUCTDATE"), QStringLiteral("VALIDDATE")};
-    for (auto *g : form->findChildren<widgets::DBGrid *>()) {
-        if (!d || !d->isEditing() || g->dataSource() == nullptr || g->dataSource()->dataSet() != d)
+    // Runs on every change of a line: one walk over the window's widgets finds the grids, the
+    // batch date pickers and the header's pick boxes (held by QPointer, since a grid's new
+    // columns may replace its editors).
+    QList<QPointer<widgets::DBGrid>> grids;
+    QList<QPointer<widgets::DBDatePicker>> pickers;
+    QList<QPointer<widgets::DBPickBox>> boxes;
+    for (QWidget *w : form->findChildren<QWidget *>()) {
+        if (auto *g = qobject_cast<widgets::DBGrid *>(w)) {
+            grids << g;
+        } else if (auto *p = qobject_cast<widgets::DBDatePicker *>(w)) {
+            if (p->objectName() == QLatin1String("wwDBDateTimePicker2") || p->objectName() == QLatin1String("wwDBDateTimePicker3"))
+                pickers << p;
+        } else if (auto *b = qobject_cast<widgets::DBPickBox *>(w)) {
+            const QString n = b->objectName();
+            if (n.startsWith(QLatin1String("wwDBComboDlg")) && n.size() == 13 && n.at(12) >= QLatin1Char('1') && n.at(12) <= QLatin1Char('5'))
+                boxes << b;
+        }
+    }
+    for (const QPointer<widgets::DBGrid> &g : std::as_const(grids)) {
+        if (!g || !lineEditing || g->dataSource() == nullptr || g->dataSource()->dataSet() != d)
             continue;
         QList<widgets::Column> cols = g->tableModel()->columns();
         bool changed = false;
@@ -544,15 +628,11 @@ void TDBOperation::UpdateLineEditors()
         if (changed)
             g->setColumns(cols);
     }
-    for (auto *p : form->findChildren<widgets::DBDatePicker *>()) {
-        if (p->objectName() != QLatin1String("wwDBDateTimePicker2") && p->objectName() != QLatin1String("wwDBDateTimePicker3"))
-            continue;
-        if (headerEditing)
+    for (const QPointer<widgets::DBDatePicker> &p : std::as_const(pickers))
+        if (p && headerEditing)
             p->setAlwaysReadOnly(!specific);
-    }
-    for (auto *b : form->findChildren<widgets::DBPickBox *>()) {
-        const QString n = b->objectName();
-        if (!n.startsWith(QLatin1String("wwDBComboDlg")) || n.size() != 13 || n.at(12) < QLatin1Char('1') || n.at(12) > QLatin1Char('5'))
+    for (const QPointer<widgets::DBPickBox> &b : std::as_const(boxes)) {
+        if (!b)
             continue;
         b->setAlwaysReadOnly(!headerEditing);
         b->setEnabled(headerEditing);

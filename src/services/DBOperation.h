@@ -79,6 +79,14 @@ public:
     // Keys and numbers from the server. NextKey gives "00000001" when the call fails (the save
     // then meets a duplicate key); GetBillNo shows "没有正常取得单据号" and gives "" then.
     QString NextKey(const QString &tableName);
+    // Key of a new line of the bill being edited. Keys are reserved from the lines table's
+    // counter in growing blocks (1, 8, 64, up to kMaxLineKeyBlock keys; each call is a
+    // committed write) and handed out in ascending order; the unused rest is dropped when the
+    // bill's editing begins or ends (saved, cancelled, deleted), so lines added to any bill
+    // later take keys after every key handed out so far. "00000001" when the call fails, as
+    // NextKey.
+    QString NextLineKey();
+    static constexpr int kMaxLineKeyBlock = 512;
     QString GetBillNo(const QString &tableName, const QString &yyyymmdd, const QString &billKind);
 
     // Asks to save a modified bill: Yes saves, No cancels the changes, Cancel leaves them.
@@ -122,6 +130,15 @@ private:
     int callTally(const QString &procedure, const QString &flagName, QString &reason);
     void afterTally(const QString &message);
     void restoreEditing(bool wasEditing);
+    QList<double> lineStock(db::DataSet *d, int storeField, int goodsField);
+    void dropLineKeys();
+
+    // The reserved, not yet used line keys: m_lineKeysLeft keys from m_nextLineKey on, of the
+    // table m_lineKeyTable; the next block asks for m_lineKeyBlock keys.
+    QString m_lineKeyTable;
+    qint64 m_nextLineKey = 0;
+    qint64 m_lineKeysLeft = 0;
+    int m_lineKeyBlock = 1;
 
     TAccessDB m_db;
     db::DataSet m_printLines;

@@ -131,7 +131,11 @@ private slots:
     {
         sdtest::ScriptedMessageBoxes boxes;
         auto w = openWindow();
+        for (widgets::DBPickBox *b : w->headerPickBoxes)
+            QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
         action(w.get(), "ActionNew")->trigger();
+        for (widgets::DBPickBox *b : w->headerPickBoxes) // the header's picks follow its editing
+            QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
         widgets::DBGrid *grid = w->wwDBGrid1;
         const int goodsCol = grid->tableModel()->columnOf("GOODSID");
         grid->setFocus();
@@ -162,6 +166,8 @@ private slots:
                                .filePath(m_dm->cntRemote.isPostgres() ? "billwindow-postgresql.png" : "billwindow-sqlite.png"));
         action(w.get(), "ActionPost")->trigger();
         QVERIFY(!w->DBOperation1->NeedSaveFlag);
+        for (widgets::DBPickBox *b : w->headerPickBoxes)
+            QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
         QCOMPARE(grid->footerText("AMT"), QString("0.38"));
         QCOMPARE(grid->footerText("GOODSNAME"), QString("      合     计"));
         QCOMPARE(db().scalar("SELECT COUNT(*) FROM STOREQTRKD").toInt(), 1);

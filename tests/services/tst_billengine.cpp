@@ -6,6 +6,7 @@
 #include "services/Global.h"
 #include "support/ScriptedDialogs.h"
 #include <QMutex>
+#include <QScopeGuard>
 #include <QThread>
 #include <QtTest>
 #include <atomic>
@@ -333,9 +334,9 @@ private slots:
         Rig r(db(), kindOf(QStringLiteral("QC")));
         QCOMPARE(r.master.text("BILLID"), billId);
 
-        const sd::db::ProcedureFn original = sd::db::ProcedureRegistry::find("GETGOODSIDEQTY");
+        const sd::db::ProcedureFn original = sd::db::ProcedureRegistry::find("GETGOODSIDEQTY_LIST");
         if (failingProcedure)
-            sd::db::ProcedureRegistry::add("GETGOODSIDEQTY", [](sd::db::ProcedureCall &) {
+            sd::db::ProcedureRegistry::add("GETGOODSIDEQTY_LIST", [](sd::db::ProcedureCall &) {
                 throw sd::db::DbError(sd::db::ErrorKind::Other, "no stock table");
             });
         for (int a : answers)
@@ -343,10 +344,202 @@ private slots:
         if (tallied)
             boxes.expect("本次记帐成功");
         r.op.TallyBill();
-        sd::db::ProcedureRegistry::add("GETGOODSIDEQTY", original);
+        sd::db::ProcedureRegistry::add("GETGOODSIDEQTY_LIST", original);
         QVERIFY(boxes.allShown());
         QCOMPARE(r.master.value("FLAGPOST").toInt(), tallied ? 1 : 0);
         QCOMPARE(db().scalar("SELECT FLAGPOST FROM STOREQTCKM WHERE BILLID = :B", {{"B", billId}}).toInt(), tallied ? 1 : 0);
+    }
+
+    // The stock of many pairs in one call gives, pair by pair, the figure GETGOODSIDEQTY gives:
+    // one store, all stores ("0000", "全部", empty), untrimmed text, goods without stock or
+    // unknown, a pair given twice, the open period by default and a period without balances.
+    void stockListGivesTheSingleFigures()
+    {
+        acc().addStore(QStringLiteral("02"), QStringLiteral("二仓"));
+        acc().addGoods(QStringLiteral("G3"), QStringLiteral("垫片"));
+        QCOMPARE(acc().tally("QR", acc().makeBill("QR", {sdtest::line("G1", "01", "H1", 5), sdtest::line("G1", "02", "H1", 3.25),
+                                                         sdtest::line("G2", "01", "H1", 2.5)})).flag(), 2);
+        QCOMPARE(acc().tally("QC", acc().makeBill("QC", {sdtest::line("G1", "01", "H1", 1.5)})).flag(), 2);
+        const QList<QStringList> pairs{{"01", "G1"}, {"02", "G1"}, {"0000", "G1"}, {"全部", "G1"}, {"", "G1"},
+                                       {" 01 ", " G1 "}, {"01", "G2"}, {"02", "G2"}, {"01", "G3"}, {"01", "NOPE"},
+                                       {"03", "G1"}, {"01", "G1"}, {"", "G3"}};
+        for (const QString period : {QStringLiteral("202401"), QString(), QStringLiteral("202312")}) {
+            QVariantList stores, goods;
+            for (const QStringList &p : pairs) {
+                stores << p[0];
+                goods << p[1];
+            }
+            sd::db::StoredProc list(&db());
+            list.setProcedureName("GETGOODSIDEQTY_LIST");
+            list.setParam("@STOREID", stores);
+            list.setParam("@GOODSID", goods);
+            list.setParam("@YYYYMM", period);
+            list.execProc();
+            QCOMPARE(list.result()->recordCount(), int(pairs.size()));
+            for (int i = 0; i < pairs.size(); ++i) {
+                sd::db::StoredProc one(&db());
+                one.setProcedureName("GETGOODSIDEQTY");
+                one.setParam("@STOREID", pairs[i][0]);
+                one.setParam("@GOODSID", pairs[i][1]);
+                one.setParam("@YYYYMM", period);
+                one.execProc();
+                const double got = list.result()->valueAt(i, list.result()->fieldIndex("EQTY")).toDouble();
+                QVERIFY2(got == one.param("@EQTY").toDouble(),
+                         qPrintable(QStringLiteral("%1 %2 period '%3': %4 against %5").arg(pairs[i][0], pairs[i][1], period)
+                                        .arg(got).arg(one.param("@EQTY").toDouble())));
+            }
+        }
+        QCOMPARE(acc().qty("01", "H1", "G1"), 3.5);
+    }
+
+    // The stock test asks, line by line and in order, exactly the questions the lines' own
+    // GETGOODSIDEQTY figures call for: several stores and goods, lines not added up, a line of
+    // the same goods twice, an unsaved line without store (all stores).
+    void stockTestAsksWhatTheSingleFiguresAsk()
+    {
+        sdtest::ScriptedMessageBoxes boxes;
+        acc().addStore(QStringLiteral("02"), QStringLiteral("二仓"));
+        QCOMPARE(acc().tally("QR", acc().makeBill("QR", {sdtest::line("G1", "01", "H1", 5), sdtest::line("G1", "02", "H1", 3),
+                                                         sdtest::line("G2", "01", "H1", 2)})).flag(), 2);
+        acc().makeBill("QC", {sdtest::line("G1", "01", "H1", 6), sdtest::line("G1", "02", "H1", 3),
+                              sdtest::line("G2", "01", "H1", 2), sdtest::line("G2", "02", "H1", 1),
+                              sdtest::line("G1", "01", "H1", 5), sdtest::line("G2", "01", "H1", 2.0001)});
+        Rig r(db(), kindOf(QStringLiteral("QC")));
+        r.op.EditBill();
+        r.op.AddLine();
+        r.setLine("G1", "", "H1", 9);
+        r.op.AddLine();
+        r.setLine("G2", "", "H1", 2);
+        r.detail.post();
+        QCOMPARE(r.detail.recordCount(), 8);
+
+        int questions = 0;
+        for (int row = 0; row < r.detail.recordCount(); ++row) {
+            const auto at = [&](const char *f) { return r.detail.valueAt(row, r.detail.fieldIndex(QLatin1String(f))); };
+            sd::db::StoredProc one(&db());
+            one.setProcedureName("GETGOODSIDEQTY");
+            one.setParam("@STOREID", at("STOREID").toString());
+            one.setParam("@GOODSID", at("GOODSID").toString());
+            one.setParam("@YYYYMM", r.op.CURRYYYYMM);
+            one.execProc();
+            if (at("QUANTITY").toDouble() > one.param("@EQTY").toDouble() + 1e-9) {
+                boxes.expect("货品:" + at("GOODSNAME").toString() + "不够出库的！是否继续记帐?", QMessageBox::Yes);
+                ++questions;
+            }
+        }
+        QCOMPARE(questions, 4); // G1 6 > 5 in 01, G2 1 > 0 in 02, G2 2.0001 > 2, G1 9 > 8 in all stores
+        boxes.expect("当前数据资料已被修改，是否需要保存？", QMessageBox::Cancel);
+        r.op.TallyBill();
+        QVERIFY(boxes.allShown());
+        QVERIFY(r.op.NeedSaveFlag);
+        QCOMPARE(r.master.value("FLAGPOST").toInt(), 0);
+    }
+
+    // New lines take keys reserved in growing blocks: unique and ascending in the order the
+    // lines were added, from few calls, stored as given; a failing call gives "00000001".
+    void lineKeysComeInBlocks()
+    {
+        sdtest::ScriptedMessageBoxes boxes;
+        const sd::db::ProcedureFn original = sd::db::ProcedureRegistry::find("GETKEYVALUE");
+        auto restore = qScopeGuard([&] { sd::db::ProcedureRegistry::add("GETKEYVALUE", original); });
+        int calls = 0;
+        sd::db::ProcedureRegistry::add("GETKEYVALUE", [&](sd::db::ProcedureCall &c) {
+            ++calls;
+            original(c);
+        });
+        Rig r(db(), kindOf(QStringLiteral("QR")));
+        r.newBill(QList<QStringList>(40, {"G1", "01", "H1", "1"}));
+        QStringList keys;
+        for (int row = 0; row < r.detail.recordCount(); ++row)
+            keys << r.detail.valueAt(row, r.detail.fieldIndex("ITEMNO")).toString();
+        QCOMPARE(keys.size(), 40);
+        for (int i = 1; i < keys.size(); ++i)
+            QVERIFY2(keys[i - 1] < keys[i], qPrintable(keys[i - 1] + " " + keys[i]));
+        QVERIFY2(calls <= 4, qPrintable(QString::number(calls))); // the header's key and blocks of 1, 8, 64
+        r.op.SaveBill();
+        QVERIFY(!r.op.NeedSaveFlag);
+        QStringList stored;
+        for (QSqlQuery q = db().exec("SELECT ITEMNO FROM STOREQTRKD WHERE BILLID = :B ORDER BY ITEMNO",
+                                     {{"B", r.master.text("BILLID")}});
+             q.next();)
+            stored << q.value(0).toString();
+        QCOMPARE(stored, keys);
+
+        sd::db::ProcedureRegistry::add("GETKEYVALUE", [](sd::db::ProcedureCall &) {
+            throw sd::db::DbError(sd::db::ErrorKind::Connection, "服务器没有响应");
+        });
+        r.op.EditBill();
+        r.op.AddLine();
+        QCOMPARE(r.detail.text("ITEMNO"), QString("00000001"));
+        r.op.CancelBill();
+        QVERIFY(boxes.allShown());
+    }
+
+    // GETKEYVALUE with @COUNT: a block of that many keys of the table's own counter, the first
+    // given, the next plain call after the block; a count out of range is refused and takes none.
+    void keyBlockFromTheCounter_data()
+    {
+        QTest::addColumn<QVariant>("count");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("one") << QVariant(1) << true;
+        QTest::newRow("several") << QVariant(37) << true;
+        QTest::newRow("as text") << QVariant(" 5 ") << true;
+        QTest::newRow("largest") << QVariant(10000) << true;
+        QTest::newRow("zero") << QVariant(0) << false;
+        QTest::newRow("negative") << QVariant(-3) << false;
+        QTest::newRow("too many") << QVariant(10001) << false;
+        QTest::newRow("not a number") << QVariant("x") << false;
+    }
+    void keyBlockFromTheCounter()
+    {
+        QFETCH(QVariant, count);
+        QFETCH(bool, ok);
+        const auto key = [&] { return acc().call("GETKEYVALUE", {{"@TABLENAME", "STOREQTCKD"}}).keyValue(); };
+        const qint64 before = key().toLongLong();
+        const sdtest::ProcResult r = sd::schema::tryProcedure(db(), "GETKEYVALUE", {{"@TABLENAME", "storeqtckd "}, {"@COUNT", count}});
+        QCOMPARE(r.called, ok);
+        const qint64 n = ok ? count.toString().trimmed().toLongLong() : 0;
+        if (ok) {
+            QCOMPARE(r.keyValue(), QStringLiteral("%1").arg(before + 1, 8, 10, QLatin1Char('0')));
+            QCOMPARE(r.value("@R_KEYCOUNT").toLongLong(), n);
+        }
+        QCOMPARE(key().toLongLong(), before + n + 1);
+    }
+
+    // Keys left over in a block are dropped when the bill is saved or cancelled: a line added
+    // later to a bill that another workstation wrote meanwhile sorts after its existing lines.
+    void leftoverLineKeysAreDropped_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("saved") << true;
+        QTest::newRow("cancelled") << false;
+    }
+    void leftoverLineKeysAreDropped()
+    {
+        QFETCH(bool, save);
+        sdtest::ScriptedMessageBoxes boxes;
+        Rig r(db(), kindOf(QStringLiteral("QR")));
+        r.newBill({{"G1", "01", "H1", "1"}, {"G2", "01", "H1", "1"}}); // blocks of 1 and 8: seven keys left
+        if (save)
+            r.op.SaveBill();
+        else
+            r.op.CancelBill();
+        QVERIFY(!r.op.NeedSaveFlag);
+
+        const QString other = acc().makeBill("QR", {sdtest::line("G1", "01", "H1", 2), sdtest::line("G2", "01", "H1", 3)});
+        const QString last = db().scalar("SELECT MAX(ITEMNO) FROM STOREQTRKD WHERE BILLID = :B", {{"B", other}}).toString();
+        r.op.RefreshBill();
+        QVERIFY(r.master.locate("BILLID", other));
+        r.op.EditBill();
+        r.detail.last();
+        r.op.AddLine();
+        r.setLine("G1", "01", "H1", 4);
+        const QString added = r.detail.text("ITEMNO");
+        QVERIFY2(added > last, qPrintable(added + " after " + last));
+        r.op.SaveBill();
+        QVERIFY(!r.op.NeedSaveFlag);
+        QCOMPARE(db().scalar("SELECT MAX(ITEMNO) FROM STOREQTRKD WHERE BILLID = :B", {{"B", other}}).toString(), added);
+        QVERIFY(boxes.allShown());
     }
 
     // Tallying a bill with unsaved changes asks to save first; Cancel tallies nothing and keeps

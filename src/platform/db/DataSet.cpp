@@ -1,5 +1,6 @@
 #include "DataSet.h"
 #include "Gbk.h"
+#include "RowStatement.h"
 #include "format/NumberFormat.h"
 #include <QDate>
 #include <QDateTime>
@@ -9,6 +10,7 @@
 #include <QSqlField>
 #include <QSqlRecord>
 #include <algorithm>
+#include <memory>
 
 namespace sd::db {
 
@@ -516,13 +518,25 @@ bool DataSet::gotoBookmark(Bookmark bookmark)
 void DataSet::indexFields()
 {
     m_fieldIndex.clear();
+    m_fieldAlias.clear();
     for (int i = 0; i < m_fields.size(); ++i)
         m_fieldIndex.insert(m_fields[i].name.toUpper(), i);
 }
 
+// Field names are asked for many times per row (calculated fields, editors), mostly in the
+// same few spellings: a spelling seen before is found without folding its case again.
 int DataSet::fieldIndex(const QString &name) const
 {
-    return m_fieldIndex.value(name.toUpper(), -1);
+    const auto exact = m_fieldIndex.constFind(name);
+    if (exact != m_fieldIndex.constEnd())
+        return *exact;
+    const auto seen = m_fieldAlias.constFind(name);
+    if (seen != m_fieldAlias.constEnd())
+        return *seen;
+    const int i = m_fieldIndex.value(name.toUpper(), -1);
+    if (m_fieldAlias.size() < 1024)
+        m_fieldAlias.insert(name, i);
+    return i;
 }
 
 Field &DataSet::fieldByName(const QString &name)
@@ -956,13 +970,180 @@ void DataSet::sendCached()
         if (m_rows[i].status != Row::Unchanged)
             ops.append({m_rows[i].changeSeq, 1, i});
     std::sort(ops.begin(), ops.end(), [](const Op &a, const Op &b) { return a.seq < b.seq; });
+    // Inserted rows in a row (no update or delete between them) go out together.
+    QVector<int> inserts;
+    const auto sendInserts = [&] {
+        if (!inserts.isEmpty())
+            insertRows(inserts);
+        inserts.clear();
+    };
     for (const Op &op : ops) {
         if (op.kind == 0) {
+            sendInserts();
             deleteRow(m_deleted[op.index]);
+        } else if (m_rows[op.index].status == Row::Inserted) {
+            inserts.append(op.index);
         } else {
-            Row &r = m_rows[op.index];
-            writeRow(r, r.status == Row::Inserted);
+            sendInserts();
+            writeRow(m_rows[op.index], false);
         }
+    }
+    sendInserts();
+}
+
+// Columns an insert of the row sets: the writable ones that hold a value. The others keep the
+// table's defaults.
+QVector<int> DataSet::insertColumns(const Row &row) const
+{
+    QVector<int> cols;
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i].writable && !row.values[i].isNull())
+            cols << i;
+    return cols;
+}
+
+// New rows, in their order, as writeRow would insert them one by one, with the columns they
+// left empty read back (RETURNING) when the rows' keys are set. On the embedded engine one
+// bound statement per set of columns is prepared once and run for each row; on the server
+// engine consecutive rows that set the same columns go out as one multi-row INSERT (a
+// statement holds at most kValuesPerInsert values), so a bill's lines cost a few round trips.
+void DataSet::insertRows(const QVector<int> &rows)
+{
+    constexpr int kValuesPerInsert = 900;
+    const QString table = updateTable();
+    if (table.isEmpty() || !m_connection)
+        throw DbError(ErrorKind::Other, QStringLiteral("数据集没有可写的表"));
+    InsertShape shape;
+    shape.table = table;
+    for (const QString &k : keyFields())
+        shape.keys << fieldIndex(k);
+    const bool bound = RowStatement::supported(*m_connection);
+    QHash<QString, std::shared_ptr<RowStatement>> statements;
+    int at = 0;
+    while (at < rows.size()) {
+        const QVector<int> cols = insertColumns(m_rows[rows[at]]);
+        if (cols.isEmpty())
+            throw DbError(ErrorKind::Other, QStringLiteral("新记录没有任何数据"));
+        shapeFor(shape, cols);
+        if (bound) {
+            std::shared_ptr<RowStatement> &st = statements[shape.sql];
+            if (!st)
+                st = std::make_shared<RowStatement>(*m_connection, shape.sql);
+            Row &row = m_rows[rows[at]];
+            QVariantList values, returned;
+            values.reserve(cols.size());
+            for (int i : cols)
+                values << row.values[i];
+            st->run(values, shape.readBack ? &returned : nullptr);
+            if (shape.readBack && returned.size() == shape.back.size())
+                for (int c = 0; c < shape.empty.size(); ++c)
+                    row.values[shape.empty[c]] = convertTo(returned.at(int(shape.keys.size()) + c), m_fields[shape.empty[c]].type);
+            else if (shape.readBack)
+                readDefaults(row);
+            ++at;
+            continue;
+        }
+        const int perStatement = qMax(1, kValuesPerInsert / int(cols.size()));
+        int end = at + 1;
+        while (end < rows.size() && end - at < perStatement && insertColumns(m_rows[rows[end]]) == cols)
+            ++end;
+        insertTogether(shape, rows.mid(at, end - at));
+        at = end;
+    }
+}
+
+// The statement of an insert that sets the columns cols: the "?" form for one row, and which
+// columns it reads back. They are read back only when every key is among the set columns (a
+// key left empty, or missing from the dataset, leaves nothing to find the row by).
+void DataSet::shapeFor(InsertShape &shape, const QVector<int> &cols) const
+{
+    if (shape.cols == cols && !shape.sql.isEmpty())
+        return;
+    shape.cols = cols;
+    shape.empty.clear();
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i].writable && !m_fields[i].calculated && !cols.contains(i))
+            shape.empty << i;
+    shape.readBack = !shape.empty.isEmpty() && !shape.keys.isEmpty();
+    for (int k : shape.keys)
+        shape.readBack = shape.readBack && k >= 0 && cols.contains(k);
+    QStringList names, holders;
+    for (int i : cols) {
+        names << m_fields[i].name;
+        holders << QStringLiteral("?");
+    }
+    shape.head = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(shape.table, names.join(QStringLiteral(", ")));
+    shape.back.clear();
+    if (shape.readBack) {
+        for (int k : shape.keys)
+            shape.back << m_fields[k].name;
+        for (int i : shape.empty)
+            shape.back << m_fields[i].name;
+    }
+    shape.tail = shape.readBack ? QStringLiteral(" RETURNING ") + shape.back.join(QStringLiteral(", ")) : QString();
+    shape.sql = shape.head + QLatin1Char('(') + holders.join(QStringLiteral(", ")) + QLatin1Char(')') + shape.tail;
+}
+
+void DataSet::insertTogether(const InsertShape &shape, const QVector<int> &rows)
+{
+    QString sql = shape.head;
+    QVariantMap params;
+    for (int r = 0; r < rows.size(); ++r) {
+        const Row &row = m_rows[rows[r]];
+        sql += r == 0 ? QStringLiteral("(") : QStringLiteral(", (");
+        for (int c = 0; c < shape.cols.size(); ++c) {
+            const QString p = QStringLiteral("R%1_%2").arg(r).arg(shape.cols[c]);
+            if (c > 0)
+                sql += QStringLiteral(", ");
+            sql += QLatin1Char(':') + p;
+            params.insert(p, row.values[shape.cols[c]]);
+        }
+        sql += QLatin1Char(')');
+    }
+    if (!shape.readBack) {
+        m_connection->execute(sql, params);
+        return;
+    }
+    sql += shape.tail;
+
+    // The rows come back in no promised order: each is matched to its row by its key.
+    const auto keyText = [](const QVector<QVariant> &values) {
+        QString t;
+        for (const QVariant &v : values)
+            t += v.toString() + QChar(0x1F);
+        return t;
+    };
+    const int keyCount = int(shape.keys.size());
+    QHash<QString, QVector<QVariant>> returned;
+    QSet<QString> ambiguous;
+    {
+        QSqlQuery q = m_connection->exec(sql, params);
+        while (q.next()) {
+            QVector<QVariant> key, values;
+            for (int k = 0; k < keyCount; ++k)
+                key << convertTo(q.value(k), m_fields[shape.keys[k]].type);
+            for (int c = 0; c < shape.empty.size(); ++c)
+                values << convertTo(q.value(keyCount + c), m_fields[shape.empty[c]].type);
+            const QString t = keyText(key);
+            if (returned.contains(t))
+                ambiguous.insert(t);
+            returned.insert(t, values);
+        }
+        q.finish();
+    }
+    for (int index : rows) {
+        Row &row = m_rows[index];
+        QVector<QVariant> key;
+        for (int k : shape.keys)
+            key << row.values[k];
+        const QString t = keyText(key);
+        const auto it = returned.constFind(t);
+        if (it == returned.constEnd() || ambiguous.contains(t)) {
+            readDefaults(row); // not told apart by its key: read as a single insert would
+            continue;
+        }
+        for (int c = 0; c < shape.empty.size(); ++c)
+            row.values[shape.empty[c]] = it->at(c);
     }
 }
 

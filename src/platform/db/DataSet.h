@@ -172,6 +172,20 @@ private:
     void newRow(int position);
     void writeRow(Row &row, bool inserting);
     void deleteRow(const Row &row);
+    // How the new rows that set one set of columns are inserted (insertRows).
+    struct InsertShape {
+        QString table;
+        QVector<int> keys;   // key fields (-1 for a key missing from the dataset)
+        QVector<int> cols;   // the columns set
+        QVector<int> empty;  // writable columns left empty
+        bool readBack = false;
+        QStringList back;    // RETURNING columns: the keys, then the empty columns
+        QString head, tail, sql;
+    };
+    QVector<int> insertColumns(const Row &row) const;
+    void insertRows(const QVector<int> &rows);
+    void shapeFor(InsertShape &shape, const QVector<int> &cols) const;
+    void insertTogether(const InsertShape &shape, const QVector<int> &rows);
     void sendCached();
     QVariantMap keyValues(const Row &row, bool original) const;
     QString keyWhere(const QStringList &keys, QVariantMap &params, const Row &row) const;
@@ -191,6 +205,7 @@ private:
     bool m_inMemory = false;
     QVector<Field> m_fields;
     QHash<QString, int> m_fieldIndex; // upper-case name -> index
+    mutable QHash<QString, int> m_fieldAlias; // a name as asked for -> index (-1 when absent)
     void indexFields();
     QVector<Field> m_calcDefs;
     QVector<Row> m_rows;

@@ -47,6 +47,13 @@ void RowStatement::fail(int rc)
 
 int RowStatement::run(const QVariantList &values)
 {
+    return run(values, nullptr);
+}
+
+int RowStatement::run(const QVariantList &values, QVariantList *returned)
+{
+    if (returned)
+        returned->clear();
     if (values.size() != m_params)
         throw DbError(ErrorKind::Other, QStringLiteral("语句的值个数不对：%1").arg(values.size()));
     sqlite3_reset(m_stmt);
@@ -90,7 +97,31 @@ int RowStatement::run(const QVariantList &values)
             fail(rc);
     }
     int rc;
+    bool first = true;
     while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
+        if (!returned || !first)
+            continue;
+        first = false;
+        const int columns = sqlite3_column_count(m_stmt);
+        for (int i = 0; i < columns; ++i) {
+            switch (sqlite3_column_type(m_stmt, i)) {
+            case SQLITE_INTEGER:
+                returned->append(qlonglong(sqlite3_column_int64(m_stmt, i)));
+                break;
+            case SQLITE_FLOAT:
+                returned->append(sqlite3_column_double(m_stmt, i));
+                break;
+            case SQLITE_NULL:
+                returned->append(QVariant());
+                break;
+            case SQLITE_BLOB:
+                returned->append(QByteArray(static_cast<const char *>(sqlite3_column_blob(m_stmt, i)), sqlite3_column_bytes(m_stmt, i)));
+                break;
+            default:
+                returned->append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, i)),
+                                                   sqlite3_column_bytes(m_stmt, i)));
+            }
+        }
     }
     if (rc != SQLITE_DONE)
         fail(rc);

@@ -26,6 +26,10 @@ public:
     int parameterCount() const { return m_params; }
     // Runs the statement for one row; returns the rows it changed. Throws DbError.
     int run(const QVariantList &values);
+    // Same, for a statement that returns rows (INSERT ... RETURNING): the first row returned
+    // lands in *returned (integers as qlonglong, reals as double, text as QString, NULL as a
+    // null QVariant), or *returned is left empty when there is none.
+    int run(const QVariantList &values, QVariantList *returned);
 
 private:
     [[noreturn]] void fail(int rc);

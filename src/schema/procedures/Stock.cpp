@@ -178,6 +178,71 @@ void procGoodsQty(ProcedureCall &call)
     call.out(QStringLiteral("@EQTY"), round4(c.scalar(sql, p).toDouble()));
 }
 
+// The stock of many (store, goods) pairs of one period in one call, with the figures
+// GETGOODSIDEQTY gives for each pair: the goods' quantity in the store, or in all stores for
+// an empty store, "0000" or "全部"; 0 when it has none. @STOREID and @GOODSID are lists of the
+// same length (pair i is their i-th items, trimmed); the result has one row per pair, in the
+// order given: STOREID, GOODSID, EQTY. The balances are read a block of goods at a time, per
+// store only when a pair names one, over all stores only when a pair asks for all.
+void procGoodsQtyList(ProcedureCall &call)
+{
+    Connection &c = call.connection();
+    const QVariantList stores = call.in(QStringLiteral("@STOREID")).toList();
+    const QVariantList goods = call.in(QStringLiteral("@GOODSID")).toList();
+    if (stores.size() != goods.size())
+        throw DbError(ErrorKind::Other, QStringLiteral("仓库和货品的个数不一致"));
+    const QString period = periodParam(call);
+    struct Pair {
+        QString store, goods;
+        bool all;
+    };
+    QList<Pair> pairs;
+    pairs.reserve(stores.size());
+    QStringList goodsIds;
+    QSet<QString> seen;
+    bool anyStore = false, anyAll = false;
+    for (int i = 0; i < stores.size(); ++i) {
+        const QString s = stores.at(i).toString().trimmed(), g = goods.at(i).toString().trimmed();
+        pairs.append({s, g, allStores(s)});
+        (pairs.last().all ? anyAll : anyStore) = true;
+        if (!seen.contains(g)) {
+            seen.insert(g);
+            goodsIds << g;
+        }
+    }
+    // Sums as the engine adds them up, per store and goods and per goods over all stores: the
+    // same rows summed by the same statement shape as GETGOODSIDEQTY.
+    QHash<QString, double> byStore, byGoods;
+    const auto storeKey = [](const QString &s, const QString &g) { return s + QChar(0) + g; };
+    // The goods go into the statement as literals (Connection::quote): hundreds of bound
+    // parameters cost the engines more than the read itself.
+    constexpr int kBlock = 500;
+    const QVariantMap p{{QStringLiteral("P"), period}};
+    for (int from = 0; from < goodsIds.size(); from += kBlock) {
+        QStringList literals;
+        for (int i = from; i < qMin(from + kBlock, int(goodsIds.size())); ++i)
+            literals << Connection::quote(goodsIds.at(i));
+        const QString in = literals.join(QLatin1Char(','));
+        if (anyStore) {
+            QSqlQuery q = c.exec(QStringLiteral("SELECT STOREID, GOODSID, SUM(QUANTITY) FROM STOCKBALANCE "
+                                                "WHERE YYYYMM = :P AND GOODSID IN (%1) GROUP BY STOREID, GOODSID").arg(in), p);
+            while (q.next())
+                byStore.insert(storeKey(q.value(0).toString(), q.value(1).toString()), round4(q.value(2).toDouble()));
+        }
+        if (anyAll) {
+            QSqlQuery q = c.exec(QStringLiteral("SELECT GOODSID, SUM(QUANTITY) FROM STOCKBALANCE "
+                                                "WHERE YYYYMM = :P AND GOODSID IN (%1) GROUP BY GOODSID").arg(in), p);
+            while (q.next())
+                byGoods.insert(q.value(0).toString(), round4(q.value(1).toDouble()));
+        }
+    }
+    call.setResultColumns({QStringLiteral("STOREID"), QStringLiteral("GOODSID"), QStringLiteral("EQTY")});
+    for (const Pair &pair : std::as_const(pairs)) {
+        const double qty = pair.all ? byGoods.value(pair.goods, 0.0) : byStore.value(storeKey(pair.store, pair.goods), 0.0);
+        call.addResultRow({pair.store, pair.goods, qty});
+    }
+}
+
 void procEPrice(ProcedureCall &call)
 {
     Connection &c = call.connection();
@@ -293,6 +358,7 @@ void registerStockProcedures()
     ProcedureRegistry::add(QStringLiteral("STORELEDGERHUOJIA"), procStoreLedgerShelf, kReads);
     ProcedureRegistry::add(QStringLiteral("STORELEDGERLCODE"), procStoreLedgerCategory, kReads);
     ProcedureRegistry::add(QStringLiteral("GETGOODSIDEQTY"), procGoodsQty, kReads);
+    ProcedureRegistry::add(QStringLiteral("GETGOODSIDEQTY_LIST"), procGoodsQtyList, kReads);
     ProcedureRegistry::add(QStringLiteral("GET_EPRICE"), procEPrice, kReads);
     ProcedureRegistry::add(QStringLiteral("GET_EPRICE_LIST"), procEPriceList, kReads);
     ProcedureRegistry::add(QStringLiteral("STORELEDGER_BJ"), procStockAlarm, kReads);

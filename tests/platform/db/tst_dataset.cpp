@@ -448,6 +448,109 @@ private slots:
         QCOMPARE(conn().scalar("select count(*) from BILLM").toInt(), 0);
     }
 
+    // Many cached inserts: rows that set the same columns go out together, more rows than one
+    // statement holds included; every row gets the table's defaults for the columns it left
+    // empty; deletes and updates between inserts keep their place in the order; a duplicate
+    // key among the new rows sends nothing and keeps the cache.
+    void cachedInsertsGoOutTogether()
+    {
+        conn().executeBatch(QStringLiteral(
+            "CREATE TABLE LINES2 (ITEMNO VARCHAR(20) NOT NULL PRIMARY KEY, GOODSNAME VARCHAR(20), "
+            "  QTY DOUBLE PRECISION DEFAULT 1.5, FLAG INTEGER DEFAULT 7, MEMO VARCHAR(10) DEFAULT 'x');\n"
+            "INSERT INTO LINES2 (ITEMNO, GOODSNAME) VALUES ('K1', 'old');\n"
+            "INSERT INTO LINES2 (ITEMNO, GOODSNAME) VALUES ('K2', 'old');\n"));
+        DataSet ds(&conn());
+        ds.setUpdateMode(UpdateMode::Cached);
+        ds.setSql("select * from LINES2 order by ITEMNO");
+        ds.open();
+        QCOMPARE(ds.recordCount(), 2);
+
+        // K1 is deleted and then added again: the delete must go first.
+        QVERIFY(ds.locate("ITEMNO", "K1"));
+        ds.remove();
+        const int total = 400;
+        for (int i = 0; i < total; ++i) {
+            ds.append();
+            ds.setValue("ITEMNO", i == 0 ? QStringLiteral("K1") : QStringLiteral("N%1").arg(i, 4, 10, QLatin1Char('0')));
+            ds.setValue("GOODSNAME", QStringLiteral("货品%1").arg(i));
+            if (i >= 150 && i % 3 == 0)
+                ds.setValue("MEMO", QStringLiteral("m%1").arg(i));
+            if (i >= 300)
+                ds.setValue("QTY", i / 4.0);
+            ds.post();
+            if (i == 200) { // an update in the middle of the inserts
+                QVERIFY(ds.locate("ITEMNO", "K2"));
+                ds.edit();
+                ds.setValue("GOODSNAME", "changed");
+                ds.post();
+            }
+        }
+        ds.applyUpdates();
+        QVERIFY(!ds.hasPendingUpdates());
+        QCOMPARE(conn().scalar("select count(*) from LINES2").toInt(), total + 1);
+        QCOMPARE(conn().scalar("select GOODSNAME from LINES2 where ITEMNO = 'K1'").toString(), QString("货品0"));
+        QCOMPARE(conn().scalar("select GOODSNAME from LINES2 where ITEMNO = 'K2'").toString(), QString("changed"));
+        // Every row of the dataset is the row stored, defaults included.
+        QHash<QString, QStringList> stored;
+        for (QSqlQuery q = conn().exec("select ITEMNO, GOODSNAME, QTY, FLAG, MEMO from LINES2"); q.next();)
+            stored.insert(q.value(0).toString(), {q.value(1).toString(), QString::number(q.value(2).toDouble()),
+                                                  QString::number(q.value(3).toLongLong()), q.value(4).toString()});
+        QCOMPARE(ds.recordCount(), total + 1);
+        for (int r = 0; r < ds.recordCount(); ++r) {
+            const auto v = [&](const char *f) { return ds.valueAt(r, ds.fieldIndex(QLatin1String(f))); };
+            const QString key = v("ITEMNO").toString();
+            const QStringList have{v("GOODSNAME").toString(), QString::number(v("QTY").toDouble()),
+                                   QString::number(v("FLAG").toLongLong()), v("MEMO").toString()};
+            QCOMPARE(have, stored.value(key));
+        }
+        QVERIFY(ds.locate("ITEMNO", "N0003"));
+        QCOMPARE(ds.value("FLAG").toInt(), 7);
+        QCOMPARE(ds.value("QTY").toDouble(), 1.5);
+        QCOMPARE(ds.text("MEMO"), QString("x"));
+
+        // A row changed after the save is found by the values read back.
+        ds.edit();
+        ds.setValue("FLAG", 8);
+        ds.post();
+        ds.applyUpdates();
+        QCOMPARE(conn().scalar("select FLAG from LINES2 where ITEMNO = 'N0003'").toInt(), 8);
+
+        // Two new rows with one key: nothing is stored, the cache keeps both.
+        for (int i = 0; i < 2; ++i) {
+            ds.append();
+            ds.setValue("ITEMNO", "D1");
+            ds.post();
+        }
+        try {
+            ds.applyUpdates();
+            QFAIL("duplicate key accepted");
+        } catch (const DbError &e) {
+            QCOMPARE(e.kind(), ErrorKind::DuplicateKey);
+        }
+        QCOMPARE(conn().scalar("select count(*) from LINES2 where ITEMNO = 'D1'").toInt(), 0);
+        QVERIFY(ds.hasPendingUpdates());
+        QCOMPARE(ds.recordCount(), total + 3);
+
+        // Key fields that do not tell the new rows apart: each still gets the defaults.
+        conn().execute("CREATE TABLE NOKEY (NAME VARCHAR(20), QTY DOUBLE PRECISION DEFAULT 2.5, N INTEGER DEFAULT 4)");
+        DataSet loose(&conn());
+        loose.setUpdateMode(UpdateMode::Cached);
+        loose.setKeyFields({QStringLiteral("NAME")});
+        loose.setSql("select * from NOKEY");
+        loose.open();
+        for (const char *name : {"a", "a", "b"}) {
+            loose.append();
+            loose.setValue("NAME", QLatin1String(name));
+            loose.post();
+        }
+        loose.applyUpdates();
+        QCOMPARE(conn().scalar("select count(*) from NOKEY where QTY = 2.5 and N = 4").toInt(), 3);
+        for (int r = 0; r < loose.recordCount(); ++r) {
+            QCOMPARE(loose.valueAt(r, loose.fieldIndex("QTY")).toDouble(), 2.5);
+            QCOMPARE(loose.valueAt(r, loose.fieldIndex("N")).toInt(), 4);
+        }
+    }
+
     // The link to the database breaks (server restarted, connection killed, file's folder gone):
     // the caller hears it in Chinese, the transaction is gone and reported as failed, the next
     // statement reconnects, and nothing whose outcome is unknown is sent twice.
