@@ -55,10 +55,10 @@ QList<StockColumn> goodsColumns()
 
 QList<StockColumn> movementColumns(const char *opening, const char *in, const char *out, const char *closing)
 {
-    return {col("BQTY", "数量", 9, Q, opening),   col("BAMOUNT", "金额", 10, A, opening),
-            col("INQTY", "数量", 9, Q, in),       col("INAMOUNT", "金额", 10, A, in),
-            col("OUTQTY", "数量", 9, Q, out),     col("OUTAMOUNT", "金额", 10, A, out),
-            col("EQTY", "数量", 9, Q, closing),   col("EAMOUNT", "金额", 10, A, closing)};
+    return {col("BQTY", "数量", 11, Q, opening),  col("BAMOUNT", "金额", 12, A, opening),
+            col("INQTY", "数量", 11, Q, in),      col("INAMOUNT", "金额", 12, A, in),
+            col("OUTQTY", "数量", 11, Q, out),    col("OUTAMOUNT", "金额", 12, A, out),
+            col("EQTY", "数量", 11, Q, closing),  col("EAMOUNT", "金额", 12, A, closing)};
 }
 
 QList<StockWindowSettings> makeSettings()
