@@ -898,9 +898,7 @@ void DataSet::writeRow(Row &row, bool inserting)
     QVariantMap params;
     if (inserting) {
         QStringList cols, holders;
-        for (int i = 0; i < m_fields.size(); ++i) {
-            if (!m_fields[i].writable || row.values[i].isNull())
-                continue; // unset columns keep the table's defaults
+        for (const int i : insertColumns(row)) { // unset columns keep the table's defaults
             const QString p = QStringLiteral("V%1").arg(i);
             cols << m_fields[i].name;
             holders << QLatin1Char(':') + p;
