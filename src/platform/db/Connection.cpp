@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlRecord>
 #include <cmath>
 #include <libpq-fe.h>
@@ -43,6 +44,56 @@ QStringList placeholderNames(const QString &sql)
         return part;
     });
     return names;
+}
+
+// The text with each placeholder (as placeholderNames() finds them) replaced by $1, $2, ... in
+// order; order receives the parameter of each number. A name used twice takes two numbers, as
+// QtSql's own binding does, so the engine infers each one's type from its own place.
+QString numberedPlaceholders(const QString &sql, QStringList *order)
+{
+    return mapOutsideLiterals(sql, [&](const QString &part) {
+        QString out;
+        const int n = int(part.size());
+        out.reserve(n);
+        for (int i = 0; i < n; ++i) {
+            const QChar ch = part.at(i);
+            if (ch != QLatin1Char(':') || (i > 0 && part.at(i - 1) == QLatin1Char(':'))) {
+                out += ch;
+                continue;
+            }
+            if (i + 1 < n && part.at(i + 1) == QLatin1Char(':')) {
+                out += QLatin1String("::");
+                ++i;
+                continue;
+            }
+            int j = i + 1;
+            while (j < n && (part.at(j).isLetterOrNumber() || part.at(j) == QLatin1Char('_')))
+                ++j;
+            if (j == i + 1) {
+                out += ch;
+                continue;
+            }
+            order->append(part.mid(i + 1, j - i - 1));
+            out += QLatin1Char('$') + QString::number(order->size());
+            i = j - 1;
+        }
+        return out;
+    });
+}
+
+// A value QtSql sends as NULL: besides a null variant, a null text, byte array or date.
+bool boundAsNull(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return true;
+    switch (v.typeId()) {
+    case QMetaType::QString: return static_cast<const QString *>(v.constData())->isNull();
+    case QMetaType::QByteArray: return static_cast<const QByteArray *>(v.constData())->isNull();
+    case QMetaType::QDate: return !static_cast<const QDate *>(v.constData())->isValid();
+    case QMetaType::QDateTime: return !static_cast<const QDateTime *>(v.constData())->isValid();
+    case QMetaType::QTime: return !static_cast<const QTime *>(v.constData())->isValid();
+    default: return false;
+    }
 }
 
 // Statements that change nothing on the server and may be sent again on a new link.
@@ -99,6 +150,7 @@ void Connection::setConnectionString(const QString &text)
     m_cs = ConnectionString(text);
     m_driver = &EngineDriver::of(m_cs);
     m_textCache.clear();
+    m_longText = StatementText();
 }
 
 QString Connection::dataFolder() const
@@ -143,13 +195,22 @@ void Connection::openLink(OpenMode mode)
             throw m_driver->openError(err, m_cs);
         }
     }
+    forgetKept();
     try {
         m_driver->afterOpen(*this);
+        m_keepStatements = m_driver->keepsStatements(*this);
     } catch (...) {
         // A file that is no database opens, and fails at its first statement.
         dropLink();
         throw;
     }
+}
+
+// The statements kept on a link go with it.
+void Connection::forgetKept()
+{
+    m_keepStatements = false;
+    m_kept.clear();
 }
 
 // Forgets the engine's link without telling the datasets: their rows stay for the next link.
@@ -163,6 +224,7 @@ void Connection::dropLink()
         db.close();
     }
     QSqlDatabase::removeDatabase(m_name);
+    forgetKept();
 }
 
 QString Connection::lostMessage()
@@ -255,6 +317,7 @@ void Connection::close()
         db.close();
     }
     QSqlDatabase::removeDatabase(m_name);
+    forgetKept();
     m_inTransaction = false;
     m_opened = false;
     m_lost = false;
@@ -391,6 +454,8 @@ const Connection::StatementText &Connection::statementText(const QString &sql)
     t.names = placeholderNames(t.text);
     t.names.removeDuplicates();
     t.retrySafe = isRetrySafe(t.text);
+    if (!t.names.isEmpty() && m_driver->engine() == Engine::PostgreSQL)
+        t.keptText = numberedPlaceholders(t.text, &t.keptOrder);
     if (sql.size() > 4000) {
         m_longText = t;
         return m_longText;
@@ -410,11 +475,59 @@ bool Connection::runStatement(QSqlQuery &q, const StatementText &st, const QVari
     const QStringList &names = st.names;
     if (names.isEmpty())
         return q.exec(text);
+    if (m_keepStatements && !st.keptText.isEmpty())
+        return runKept(q, st, params);
     if (!q.prepare(text))
         return false;
     for (const QString &name : names)
         q.bindValue(QLatin1Char(':') + name, lookupParam(params, name));
     return q.exec();
+}
+
+// A statement kept on the link: prepared the first time its text runs, then only executed. The
+// values go into EXECUTE as the engine's driver writes them, exactly as a statement prepared by
+// QtSql sends its bound values. Kept statements are not freed when a transaction ends (the
+// engine keeps them across transactions, committed or not) but with their link, or all at once
+// when many texts have been kept.
+bool Connection::runKept(QSqlQuery &q, const StatementText &st, const QVariantMap &params)
+{
+    QString id = m_kept.value(st.text);
+    if (id.isEmpty()) {
+        if (m_kept.size() >= 200) {
+            QSqlQuery drop(database());
+            if (drop.exec(QStringLiteral("DEALLOCATE ALL")))
+                m_kept.clear();
+        }
+        id = QStringLiteral("sdstmt%1").arg(++m_keptCounter);
+        if (!q.exec(QStringLiteral("PREPARE ") + id + QStringLiteral(" AS ") + st.keptText))
+            return false;
+        m_kept.insert(st.text, id);
+    }
+    QString call = QStringLiteral("EXECUTE ") + id;
+    if (!st.keptOrder.isEmpty()) {
+        const QSqlDriver *driver = database().driver();
+        QSqlField f;
+        call += QLatin1String(" (");
+        for (int i = 0; i < st.keptOrder.size(); ++i) {
+            const QVariant v = lookupParam(params, st.keptOrder.at(i));
+            f.setMetaType(v.metaType());
+            if (boundAsNull(v))
+                f.clear();
+            else
+                f.setValue(v);
+            if (i > 0)
+                call += QLatin1String(", ");
+            call += driver->formatValue(f);
+        }
+        call += QLatin1Char(')');
+    }
+    if (q.exec(call))
+        return true;
+    // A kept plan whose result columns changed under it (a table altered since) is refused
+    // each time: prepare the text afresh on its next run.
+    if (q.lastError().nativeErrorCode() == QLatin1String("0A000"))
+        m_kept.remove(st.text);
+    return false;
 }
 
 QSqlQuery Connection::exec(const QString &sql, const QVariantMap &params)

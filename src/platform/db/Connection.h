@@ -130,9 +130,15 @@ private:
         QString text;      // as the engine runs it
         QStringList names; // its parameters, each once
         bool retrySafe = false;
+        // For a statement kept on the link: the text with its placeholders numbered ($1, $2,
+        // ...) in order, and the parameter each number stands for.
+        QString keptText;
+        QStringList keptOrder;
     };
     const StatementText &statementText(const QString &sql);
     bool runStatement(QSqlQuery &q, const StatementText &st, const QVariantMap &params);
+    bool runKept(QSqlQuery &q, const StatementText &st, const QVariantMap &params);
+    void forgetKept();
 
     bool m_opened = false; // open() succeeded and close() was not called since
     bool m_lost = false;
@@ -146,6 +152,10 @@ private:
     QHash<QString, QList<ColumnInfo>> m_columnCache;
     QHash<QString, StatementText> m_textCache;
     StatementText m_longText;
+    // Statements prepared on the current link, by their engine text (see keepsStatements()).
+    bool m_keepStatements = false;
+    QHash<QString, QString> m_kept;
+    int m_keptCounter = 0;
 };
 
 // Engine of a connection string without opening it.

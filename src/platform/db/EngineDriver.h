@@ -64,6 +64,10 @@ public:
     virtual QString beginReadStatement() const = 0;
     // Whether results may stream row by row (false: read whole, so callers can nest statements).
     virtual bool streamsResults() const = 0;
+    // Asked once a link is open: whether statements with parameters stay prepared on the link
+    // for their next use (Connection keeps them by text), so a statement run again costs one
+    // exchange with the engine instead of prepare, execute and free.
+    virtual bool keepsStatements(Connection &) const { return false; }
     // Whether the engine reports unquoted identifiers in lower case.
     virtual bool reportsLowerCaseNames() const = 0;
     // The dialect: the program's SQL text as this engine runs it.
@@ -178,6 +182,7 @@ public:
     QString beginStatement() const override;
     QString beginReadStatement() const override;
     bool streamsResults() const override { return false; }
+    bool keepsStatements(Connection &c) const override;
     bool reportsLowerCaseNames() const override { return true; }
     QString translate(const QString &sql) const override;
     void executeBatch(Connection &c, const QString &sql) const override;

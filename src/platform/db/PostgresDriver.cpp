@@ -181,6 +181,19 @@ void PostgresDriver::installDialectFunctions(Connection &c) const
     }
 }
 
+bool PostgresDriver::keepsStatements(Connection &c) const
+{
+    // A kept statement is still planned for the values of each run, as a statement prepared
+    // afresh is: a plan made once for any value could scan where the value's rows are few.
+    // Servers without the setting (before version 12) prepare and free each statement.
+    try {
+        c.exec(QStringLiteral("SET plan_cache_mode TO force_custom_plan"));
+        return true;
+    } catch (const DbError &) {
+        return false;
+    }
+}
+
 QString PostgresDriver::beginStatement() const
 {
     return QStringLiteral("BEGIN");

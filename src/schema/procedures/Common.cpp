@@ -70,11 +70,13 @@ void lockStock(Connection &c)
 
 qint64 bumpCounter(Connection &c, const QString &name, qint64 n, bool shortKey)
 {
-    const QVariantMap p{{QStringLiteral("N"), name}, {QStringLiteral("D"), n}};
-    c.execute(QStringLiteral("INSERT INTO KEYVALUETABLE (TABLENAME, KEYVALUE, KEYVALUE00) VALUES (:N, 0, 0) "
-                             "ON CONFLICT (TABLENAME) DO NOTHING"), p);
+    // One statement: a counter met for the first time starts at 0 and takes n at once.
     const QString column = shortKey ? QStringLiteral("KEYVALUE00") : QStringLiteral("KEYVALUE");
-    QSqlQuery q = c.exec(QStringLiteral("UPDATE KEYVALUETABLE SET %1 = %1 + :D WHERE TABLENAME = :N RETURNING %1").arg(column), p);
+    QSqlQuery q = c.exec(QStringLiteral("INSERT INTO KEYVALUETABLE (TABLENAME, KEYVALUE, KEYVALUE00) VALUES (:N, %1) "
+                                        "ON CONFLICT (TABLENAME) DO UPDATE SET %2 = KEYVALUETABLE.%2 + excluded.%2 "
+                                        "RETURNING %2")
+                             .arg(shortKey ? QStringLiteral("0, :D") : QStringLiteral(":D, 0"), column),
+                         {{QStringLiteral("N"), name}, {QStringLiteral("D"), n}});
     if (!q.next())
         throw DbError(ErrorKind::Other, QStringLiteral("计数器不存在：%1").arg(name));
     const qint64 v = q.value(0).toLongLong();

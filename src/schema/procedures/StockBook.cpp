@@ -56,11 +56,19 @@ void StockBook::load(const QSet<QString> &goodsIds)
         QStringList marks;
         QVariantMap p{{QStringLiteral("P"), m_period}};
         for (int i = 0; i < part.size(); ++i) {
-            marks << QStringLiteral(":G%1").arg(i);
-            p.insert(QStringLiteral("G%1").arg(i), part.at(i));
             const int g = goodsHandle(part.at(i));
             m_loaded[g] = true;
             m_goods[g] = GoodsInfo();
+        }
+        // The list is as long as the next of a few sizes (the last goods repeated), so that
+        // bills of any length run one of a few statement texts, which the connection keeps.
+        int marksWanted = 1;
+        while (marksWanted < part.size())
+            marksWanted *= 2;
+        marksWanted = qMin(marksWanted, chunk);
+        for (int i = 0; i < marksWanted; ++i) {
+            marks << QStringLiteral(":G%1").arg(i);
+            p.insert(QStringLiteral("G%1").arg(i), part.at(qMin(i, int(part.size()) - 1)));
         }
         const QString in = marks.join(QLatin1Char(','));
         // One statement for the goods, their balance rows and their cost rows (K = 0, 1, 2):
@@ -295,6 +303,8 @@ void StockBook::save()
     balChanged.setRowStatement(QStringLiteral(
         "UPDATE STOCKBALANCE SET QUANTITY = ?5, AMT = ?6, INQTY = ?7, INAMT = ?8, OUTQTY = ?9, OUTAMT = ?10 "
         "WHERE YYYYMM = ?1 AND STOREID = ?2 AND HUOJIAID = ?3 AND GOODSID = ?4"));
+    // The server engine sends new and changed rows in the same upserts.
+    const bool byKey = sd::db::RowStatement::supported(m_c);
     for (auto it = m_bal.begin(); it != m_bal.end(); ++it) {
         if (!it->dirty)
             continue;
@@ -302,7 +312,7 @@ void StockBook::save()
         const StoredBalance &was = it->saved;
         if (!it->stored || now.qty != was.qty || now.amt != was.amt || now.inQty != was.inQty || now.inAmt != was.inAmt
             || now.outQty != was.outQty || now.outAmt != was.outAmt) {
-            (it->stored ? balChanged : balNew)
+            (it->stored && byKey ? balChanged : balNew)
                 .addRow({m_period, m_storeIds.at(it.key().store), m_shelfIds.at(it.key().shelf), m_goodsIds.at(it.key().goods),
                          it->qty, it->amt, it->inQty, it->inAmt, it->outQty, it->outAmt});
             it->stored = true;
@@ -338,7 +348,7 @@ void StockBook::save()
         }
         const StoredCost now{it->qty, it->amt, it->aprice};
         if (!it->stored || now.qty != it->saved.qty || now.amt != it->saved.amt || now.aprice != it->saved.aprice) {
-            (it->stored ? costChanged : costNew).addRow({m_period, m_goodsIds.at(g), m_storeIds.at(s), it->qty, it->amt, it->aprice});
+            (it->stored && byKey ? costChanged : costNew).addRow({m_period, m_goodsIds.at(g), m_storeIds.at(s), it->qty, it->amt, it->aprice});
             it->stored = true;
             it->saved = now;
         }

@@ -275,7 +275,11 @@ void procTally(ProcedureCall &call)
                            withPrice ? QStringLiteral("(CAST(? AS VARCHAR(20)), CAST(? AS VARCHAR(20)), CAST(? AS VARCHAR(20)), "
                                                       "CAST(? AS DOUBLE PRECISION))")
                                      : QStringLiteral("(CAST(? AS VARCHAR(20)), CAST(? AS VARCHAR(20)), CAST(? AS VARCHAR(20)))"),
-                           QStringLiteral(") AS V WHERE %1.ITEMNO = V.column1").arg(QLatin1String(bt->lines)));
+                           // The bill's own lines are found by its key, not by a scan of every bill's lines.
+                           QStringLiteral(") AS V WHERE %1.ITEMNO = V.column1 AND %1.BILLID = %2")
+                               .arg(QLatin1String(bt->lines), Connection::quote(billId)));
+        upd.setRowStatement(QStringLiteral("UPDATE %1 SET %2DETAILBILLFLOWID = ?2, REDETAILBILLFLOWID = ?3 WHERE ITEMNO = ?1")
+                                .arg(QLatin1String(bt->lines), withPrice ? QStringLiteral("APRICE = ?4, ") : QString()));
         for (const Line &l : lines) {
             const int a = lineMain.value(l.itemNo, -1), b = lineSecond.value(l.itemNo, -1);
             QVariantList row{l.itemNo, a >= 0 ? QVariant(flows.at(a).id) : QVariant(), b >= 0 ? QVariant(flows.at(b).id) : QVariant()};
