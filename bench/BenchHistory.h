@@ -8,7 +8,9 @@
 #include "schema/AccountSet.h"
 #include "schema/AccountSetStore.h"
 #include "schema/BillWriter.h"
+#include <QDateTime>
 #include <QElapsedTimer>
+#include <QThread>
 #include <QRandomGenerator>
 #include <QSqlQuery>
 #include <cstdio>
@@ -197,13 +199,35 @@ inline void bookMonth(sd::db::Connection &c, int goods, int rowsWanted)
     }
 }
 
+// On PostgreSQL the account set has the server refresh the journal's statistics after every few
+// thousand changed rows; the month just booked is measured once that has happened, as it has on a
+// working set a minute after its bills were tallied. Waits at most three minutes.
+inline void awaitStatistics(sd::db::Connection &c, const QDateTime &since)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 180000) {
+        const QVariant last = c.scalar(QStringLiteral("SELECT last_autoanalyze FROM pg_stat_user_tables WHERE relname = 'detailbillflow'"));
+        if (last.toDateTime().toUTC() > since) {
+            std::fprintf(stderr, "  the server refreshed the journal's statistics %.0f s after the month was booked\n", t.elapsed() / 1000.0);
+            return;
+        }
+        QThread::msleep(2000);
+    }
+    std::fprintf(stderr, "  WARNING: the server did not refresh the journal's statistics within three minutes\n");
+}
+
 // Makes the set, books the month and checks the invariants; throws when one does not hold.
 inline std::unique_ptr<sd::db::Connection> makeCheckedSet(const QString &server, const QString &code, int goods, qint64 history,
                                                           int month)
 {
     auto c = makeHistorySet(server, code, goods, history);
-    if (month > 0)
+    if (month > 0) {
+        const QDateTime booked = QDateTime::currentDateTimeUtc();
         bookMonth(*c, goods, month);
+        if (c->isPostgres())
+            awaitStatistics(*c, booked);
+    }
     QElapsedTimer t;
     t.start();
     const QString fault = checkInvariants(*c);

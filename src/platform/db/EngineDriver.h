@@ -179,6 +179,9 @@ public:
     void afterOpen(Connection &c) const override;
     void installDialectFunctions(Connection &c) const override;
     void shareWithUsers(Connection &c, bool always = false) const override;
+    // Has the server refresh the planner's statistics of the stock tables after every few
+    // thousand changed rows (owner only; others leave the set as it is).
+    void keepStatisticsCurrent(Connection &c) const;
     QString beginStatement() const override;
     QString beginReadStatement() const override;
     bool streamsResults() const override { return false; }

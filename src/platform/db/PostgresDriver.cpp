@@ -94,7 +94,40 @@ void PostgresDriver::afterOpen(Connection &c) const
             // Sharing is the owner's courtesy to the other logins; the set itself is open. A login
             // that then lacks a right is told which one when it uses the set.
         }
+        try {
+            keepStatisticsCurrent(c);
+        } catch (const DbError &) {
+            // Only the owner may change the tables' settings; the set works without them.
+        }
     }
+}
+
+// The open period's rows are a small, new part of years of journal rows. The server's own
+// schedule refreshes a table's statistics only after a tenth of its rows changed, which on a
+// journal of millions of rows is many months: until then the planner believes the open period
+// holds no rows at all, and reads a whole month through the period and date indexes where one
+// goods' rows were wanted. With these settings the statistics follow after every few thousand
+// changed rows.
+void PostgresDriver::keepStatisticsCurrent(Connection &c) const
+{
+    static const char *const tables[][2] = {{"detailbillflow", "5000"}, {"stockbalance", "2000"}, {"costbalance", "2000"}};
+    QSqlQuery q = c.exec(QStringLiteral(
+        "select c.relname, coalesce(array_to_string(c.reloptions, ','), ''), pg_has_role(c.relowner, 'USAGE') "
+        "from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+        "where n.nspname = 'public' and c.relkind = 'r' and c.relname in ('detailbillflow', 'stockbalance', 'costbalance')"));
+    QStringList statements;
+    while (q.next()) {
+        const QString table = q.value(0).toString();
+        if (!q.value(2).toBool() || q.value(1).toString().contains(QLatin1String("autovacuum_analyze_threshold")))
+            continue;
+        for (const auto &t : tables)
+            if (table == QLatin1String(t[0]))
+                statements << QStringLiteral("ALTER TABLE %1 SET (autovacuum_analyze_scale_factor = 0, autovacuum_analyze_threshold = %2)")
+                                  .arg(table, QLatin1String(t[1]));
+    }
+    q.finish();
+    for (const QString &s : statements)
+        c.execute(s);
 }
 
 void PostgresDriver::shareWithUsers(Connection &c, bool always) const
