@@ -176,6 +176,45 @@ QSqlQuery &Prepared::exec()
 
 namespace sd::schema::proc {
 
+void ColumnArrays::add(int column, const QString &text)
+{
+    if (text.contains(QChar(0)))
+        throw DbError(ErrorKind::Other, QStringLiteral("文本中含有字符U+0000，不能写入数据库"));
+    QString &t = m_text[column];
+    t += t.isEmpty() ? QLatin1Char('{') : QLatin1Char(',');
+    // An array element in double quotes, its quotes and backslashes escaped.
+    t += QLatin1Char('"');
+    for (const QChar ch : text) {
+        if (ch == QLatin1Char('"') || ch == QLatin1Char('\\'))
+            t += QLatin1Char('\\');
+        t += ch;
+    }
+    t += QLatin1Char('"');
+}
+
+void ColumnArrays::add(int column, double value)
+{
+    QString &t = m_text[column];
+    t += t.isEmpty() ? QLatin1Char('{') : QLatin1Char(',');
+    // A zero is written as 0: the literal -0 of a statement's text is the integer 0, which the
+    // server stores as +0, and an array element "-0" would keep its sign.
+    t += value == 0 ? QStringLiteral("0") : Connection::quote(value);
+}
+
+QString ColumnArrays::literal(int column, const char *type) const
+{
+    const QString &t = m_text.at(column);
+    return QStringLiteral("CAST(%1 AS %2[])").arg(Connection::quote(t.isEmpty() ? QStringLiteral("{}") : t + QLatin1Char('}')),
+                                                  QLatin1String(type));
+}
+
+void ColumnArrays::clear()
+{
+    for (QString &t : m_text)
+        t.clear();
+    m_rows = 0;
+}
+
 BatchStatement::BatchStatement(Connection &c, const QString &head, const QString &rowTemplate, const QString &tail,
                                int rowsPerStatement)
     : m_c(c), m_head(head), m_row(rowTemplate), m_tail(tail), m_perStatement(qMax(1, rowsPerStatement))

@@ -78,6 +78,31 @@ private:
 
 namespace sd::schema::proc {
 
+// The values of many rows as one array per column, for a statement on the server engine that
+// reads them with unnest(): one literal per column is parsed and planned at once, where a VALUES
+// list costs the server a parse and plan of every row. Numbers are written as Connection::quote
+// writes them (17 significant digits), so they arrive exactly. literal() gives the quoted array,
+// cast to the given element type, e.g. CAST('{...}' AS DOUBLE PRECISION[]).
+class ColumnArrays {
+public:
+    explicit ColumnArrays(int columns) : m_text(columns) {}
+    void add(int column, const QString &text);
+    void add(int column, double value);
+    // Counts a row once its values are added.
+    void endRow() { ++m_rows; }
+    int rows() const { return m_rows; }
+    QString literal(int column, const char *type) const;
+    void clear();
+
+private:
+    QList<QString> m_text;
+    int m_rows = 0;
+};
+
+} // namespace sd::schema::proc
+
+namespace sd::schema::proc {
+
 // Many rows in few statements. On the server engine: the head, then up to rowsPerStatement
 // copies of the row template with each "?" replaced by a value quoted by Connection::quote, then
 // the tail; rows are buffered and sent when a statement is full and on flush(). On the embedded

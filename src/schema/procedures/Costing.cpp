@@ -22,10 +22,14 @@
 // with what is stored), so a second run writes nothing.
 #include "Period.h"
 #include "StockBook.h"
+#include "db/RowReader.h"
 #include <QHash>
 #include <QSet>
 #include <QSqlQuery>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace sd::schema::proc {
 
@@ -39,76 +43,99 @@ void StockBook::loadOpening(const QSet<QString> &goodsIds, const QString &costPe
     }
     if (todo.isEmpty())
         return;
-    QList<bool> wanted(m_goods.size(), false);
     for (const QString &g : std::as_const(todo)) {
         const int h = goodsHandle(g);
         m_loaded[h] = true;
         m_goods[h] = GoodsInfo();
-        wanted[h] = true;
     }
     // Few goods are read by key, in a list of up to 200; many goods by reading the period whole,
     // which costs less than long parameter lists. One statement reads the period's balance rows
     // (K = 1: the opening is what is left after taking the period's receipts and issues out), the
-    // period's cost rows with the opening cost rows (2) and opening cost rows without a cost row of
-    // the period (3): on the server engine every statement is a round trip of its own. Opening
-    // cost values are NULL where there is no opening row, stored ones where there is no row of
-    // the period.
+    // period's cost rows (2: what is stored, so that only changes are written) and the opening
+    // cost rows (3: the cost rows of costPeriod); on the server engine every statement is a round
+    // trip of its own. The cost rows of the two periods are read each on its own rather than
+    // joined: a cost row of one period without one of the other needs nothing more, and two
+    // plain range reads cost less than a look-up per row.
     QStringList marks;
-    QVariantMap p{{QStringLiteral("P"), m_period}, {QStringLiteral("C"), costPeriod}};
     if (todo.size() <= 200) {
-        for (int i = 0; i < todo.size(); ++i) {
-            marks << QStringLiteral(":G%1").arg(i);
-            p.insert(QStringLiteral("G%1").arg(i), todo.at(i));
-        }
+        for (const QString &g : std::as_const(todo))
+            marks << Connection::quote(g);
     }
     auto in = [&](const char *alias) {
         return marks.isEmpty() ? QString()
                                : QStringLiteral(" AND %1.GOODSID IN (%2)").arg(QLatin1String(alias), marks.join(QLatin1Char(',')));
     };
     const QString none = QStringLiteral("CAST(NULL AS DOUBLE PRECISION)");
+    const QString period = Connection::quote(m_period), opening = Connection::quote(costPeriod);
+    // On the embedded engine the rows of the period come with their ROWID, which save() updates
+    // them by.
+    const bool rowids = !m_c.isPostgres();
+    auto rowid = [&](const char *alias) {
+        return rowids ? QStringLiteral("%1.ROWID").arg(QLatin1String(alias)) : QStringLiteral("0");
+    };
     QString sql = QStringLiteral(
-        "SELECT 1 AS K, B.GOODSID, B.STOREID, B.HUOJIAID, B.QUANTITY, B.AMT, B.INQTY, B.INAMT, B.OUTQTY, B.OUTAMT "
-        "FROM STOCKBALANCE B WHERE B.YYYYMM = :P%1").arg(in("B"));
-    if (costPeriod.isEmpty())
-        sql += QStringLiteral(" UNION ALL SELECT 2, S.GOODSID, S.STOREID, CAST(NULL AS VARCHAR(20)), %2, %2, %2, "
-                              "S.QUANTITY, S.AMT, S.APRICE FROM COSTBALANCE S WHERE S.YYYYMM = :P%1")
-                   .arg(in("S"), none);
-    else
-        sql += QStringLiteral(
-                   " UNION ALL SELECT 2, S.GOODSID, S.STOREID, CAST(NULL AS VARCHAR(20)), O.QUANTITY, O.AMT, O.APRICE, "
-                   "S.QUANTITY, S.AMT, S.APRICE FROM COSTBALANCE S LEFT JOIN COSTBALANCE O ON O.YYYYMM = :C "
-                   "AND O.GOODSID = S.GOODSID AND O.STOREID = S.STOREID WHERE S.YYYYMM = :P%1 "
-                   "UNION ALL SELECT 3, O.GOODSID, O.STOREID, CAST(NULL AS VARCHAR(20)), O.QUANTITY, O.AMT, O.APRICE, "
-                   "%3, %3, %3 FROM COSTBALANCE O WHERE O.YYYYMM = :C%2 AND NOT EXISTS (SELECT 1 FROM COSTBALANCE S "
-                   "WHERE S.YYYYMM = :P AND S.GOODSID = O.GOODSID AND S.STOREID = O.STOREID)")
-                   .arg(in("S"), in("O"), none);
-    QSqlQuery q = m_c.exec(sql, p);
+        "SELECT 1 AS K, B.GOODSID, B.STOREID, B.HUOJIAID, B.QUANTITY, B.AMT, B.INQTY, B.INAMT, B.OUTQTY, B.OUTAMT, %3 "
+        "FROM STOCKBALANCE B WHERE B.YYYYMM = %1%2").arg(period, in("B"), rowid("B"));
+    sql += QStringLiteral(" UNION ALL SELECT 2, S.GOODSID, S.STOREID, CAST(NULL AS VARCHAR(20)), S.QUANTITY, S.AMT, S.APRICE, "
+                          "%2, %2, %2, %4 FROM COSTBALANCE S WHERE S.YYYYMM = %1%3").arg(period, none, in("S"), rowid("S"));
+    if (!costPeriod.isEmpty())
+        sql += QStringLiteral(" UNION ALL SELECT 3, O.GOODSID, O.STOREID, CAST(NULL AS VARCHAR(20)), O.QUANTITY, O.AMT, O.APRICE, "
+                              "%2, %2, %2, 0 FROM COSTBALANCE O WHERE O.YYYYMM = %1%3").arg(opening, none, in("O"));
+    // Values are read straight from the engine's result: the period's rows run to tens of
+    // thousands, and a QVariant per value would cost more than reading them.
+    sd::db::RowReader q(m_c, sql);
+    // The goods wanted, by their id's UTF-8 text, so that a row's goods is found without making
+    // a string of it; stores and shelves repeat from row to row (the balance rows come in key
+    // order), so one equal to the row before's is not looked up again.
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view v) const { return std::hash<std::string_view>()(v); }
+    };
+    std::unordered_map<std::string, int, TextHash, std::equal_to<>> wantedByText;
+    wantedByText.reserve(size_t(todo.size()));
+    for (const QString &g : std::as_const(todo))
+        wantedByText.emplace(g.toStdString(), goodsHandle(g));
+    QByteArray lastStore, lastShelf;
+    int lastStoreHandle = -1, lastShelfHandle = -1;
+    auto storeOf = [&] {
+        if (lastStoreHandle < 0 || q.text(2) != lastStore) {
+            lastStore = q.text(2).toByteArray();
+            lastStoreHandle = storeHandle(q.toString(2));
+        }
+        return lastStoreHandle;
+    };
+    auto shelfOf = [&] {
+        if (lastShelfHandle < 0 || q.text(3) != lastShelf) {
+            lastShelf = q.text(3).toByteArray();
+            lastShelfHandle = shelfHandle(q.toString(3));
+        }
+        return lastShelfHandle;
+    };
     while (q.next()) {
         // Rows of other goods are skipped without being kept.
-        auto gi = m_goodsIndex.constFind(q.value(1).toString());
-        if (gi == m_goodsIndex.constEnd() || *gi >= wanted.size() || !wanted.at(*gi))
+        const QByteArrayView goodsText = q.text(1);
+        auto gi = wantedByText.find(std::string_view(goodsText.data(), size_t(goodsText.size())));
+        if (gi == wantedByText.end())
             continue;
-        const int goods = *gi;
-        const int kind = q.value(0).toInt();
+        const int goods = gi->second;
+        const int kind = q.toInt(0);
         if (kind == 1) {
-            Balance &b = m_bal[BalanceKey{storeHandle(q.value(2).toString()), shelfHandle(q.value(3).toString()), goods}];
+            Balance &b = m_bal[BalanceKey{storeOf(), shelfOf(), goods}];
             b.stored = true;
-            b.saved = {q.value(4).toDouble(), q.value(5).toDouble(), q.value(6).toDouble(), q.value(7).toDouble(),
-                       q.value(8).toDouble(), q.value(9).toDouble()};
+            b.saved = {q.toDouble(4), q.toDouble(5), q.toDouble(6), q.toDouble(7), q.toDouble(8), q.toDouble(9)};
             b.qty = round4(b.saved.qty - b.saved.inQty + b.saved.outQty);
             b.amt = round4(b.saved.amt - b.saved.inAmt + b.saved.outAmt);
             b.startQty = b.qty;
+            b.rowid = q.toLongLong(10);
+        } else if (kind == 2) {
+            m_storedCost.insert(costKey(goods, storeOf()),
+                                {{q.toDouble(4), q.toDouble(5), q.toDouble(6)}, q.toLongLong(10)});
         } else {
-            const QVariant openQty = q.value(4);
-            const int store = storeHandle(q.value(2).toString());
-            if (kind == 2)
-                m_storedCost.insert(costKey(goods, store), {q.value(7).toDouble(), q.value(8).toDouble(), q.value(9).toDouble()});
-            if (openQty.isNull())
-                continue;
+            const int store = storeOf();
             Cost c;
-            c.qty = openQty.toDouble();
-            c.amt = q.value(5).toDouble();
-            c.aprice = q.value(6).toDouble();
+            c.qty = q.toDouble(4);
+            c.amt = q.toDouble(5);
+            c.aprice = q.toDouble(6);
             m_cost.insert(costKey(goods, store), c);
             if (store == kAllStoresHandle)
                 m_goods[goods].aprice = c.aprice;
@@ -140,6 +167,7 @@ enum class Kind { PricedReceipt, Issue, TransferIn, Gain };
 
 struct FlowRow {
     QString id, billId, itemNo, batch;
+    qint64 rowid = 0;               // the embedded engine's own key of the journal row
     int table = 0;                  // index into the period's bill tables
     int goods = 0, store = 0, shelf = 0; // StockBook handles
     int inout = 0, method = 1;
@@ -269,12 +297,20 @@ void procRecalculate(ProcedureCall &call)
     const bool perStore = c.scalar(QStringLiteral("SELECT STOREHSFS FROM ACCINFO WHERE GUID = '0001'")).toInt() != 0;
 
     StockBook book(c, period, perStore);
+    book.setWritesGoodsAverage(false);
     QList<FlowRow> rows;
     QSet<QString> goodsIds;
     QStringList tables;                 // bill tables, as the journal names them (trimmed, upper case)
     QList<Kind> issueKind, receiptKind; // by table
     QHash<QString, int> tableIndex;     // as stored -> index into tables
     QList<QString> links;               // LINKFLOWID by row
+    // The goods' row as read with the journal (by goods handle): GOODS.APRICE is written below
+    // where it differs from the goods' all-stores average.
+    struct StoredGoods {
+        bool exists = false, priced = false;
+        double aprice = 0;
+    };
+    QList<StoredGoods> storedGoods;
     bool anyBatch = false, anyLink = false;
     {
         // With each issue and stocktaking gain the unit cost its bill line holds, so that a line
@@ -283,58 +319,86 @@ void procRecalculate(ProcedureCall &call)
         for (const BillKind &k : billKinds())
             linePrice += QStringLiteral(" WHEN '%1' THEN (SELECT D.APRICE FROM %2 D WHERE D.ITEMNO = F.ITEMNO)")
                              .arg(QLatin1String(k.header), QLatin1String(k.lines));
-        QSqlQuery q = c.exec(QStringLiteral(
+        sd::db::RowReader q(c, QStringLiteral(
             "SELECT F.DETAILBILLFLOWID, F.BILLTABLE, F.BILLID, F.ITEMNO, F.GOODSID, F.STOREID, F.HUOJIAID, F.BATCHCODE, "
             "F.INOUTFLAG, F.QUANTITY, F.PRICE, F.AMT, F.LINKFLOWID, G.INF_COSTINGTYPEID, "
-            "CASE WHEN F.INOUTFLAG < 0 OR F.BILLTABLE = 'STORECKPDM' THEN CASE F.BILLTABLE%1 END END "
-            "FROM DETAILBILLFLOW F LEFT JOIN GOODS G ON G.GOODSID = F.GOODSID WHERE F.YYYYMM = :P ORDER BY F.DETAILBILLFLOWID")
-                                 .arg(linePrice),
-            {{QStringLiteral("P"), period}});
-        QString lastGoods;
-        int lastGoodsHandle = -1;
+            "CASE WHEN F.INOUTFLAG < 0 OR F.BILLTABLE = 'STORECKPDM' THEN CASE F.BILLTABLE%1 END END, %3, "
+            "CASE WHEN G.GOODSID IS NULL THEN 0 ELSE 1 END, G.APRICE "
+            "FROM DETAILBILLFLOW F LEFT JOIN GOODS G ON G.GOODSID = F.GOODSID WHERE F.YYYYMM = %2 ORDER BY F.DETAILBILLFLOWID")
+                                 .arg(linePrice, Connection::quote(period),
+                                      c.isPostgres() ? QStringLiteral("0") : QStringLiteral("F.ROWID")));
+        // Bill tables, bills, goods, stores and shelves repeat from row to row: a value equal to
+        // the row before's is not looked up again.
+        QByteArray lastTable, lastBill, lastGoods, lastStore, lastShelf;
+        int lastTableIndex = -1, lastGoodsHandle = -1, lastStoreHandle = -1, lastShelfHandle = -1;
+        QString billId;
         while (q.next()) {
             FlowRow r;
-            r.id = q.value(0).toString();
-            const QString table = q.value(1).toString();
-            auto ti = tableIndex.constFind(table);
-            if (ti == tableIndex.constEnd()) {
-                const QString name = table.trimmed().toUpper();
-                int at = int(tables.indexOf(name));
-                if (at < 0) {
-                    at = int(tables.size());
-                    tables << name;
-                    issueKind << kindOf(name, -1);
-                    receiptKind << kindOf(name, 1);
+            r.id = q.toString(0);
+            if (lastTableIndex < 0 || q.text(1) != lastTable) {
+                const QString table = q.toString(1);
+                auto ti = tableIndex.constFind(table);
+                if (ti == tableIndex.constEnd()) {
+                    const QString name = table.trimmed().toUpper();
+                    int at = int(tables.indexOf(name));
+                    if (at < 0) {
+                        at = int(tables.size());
+                        tables << name;
+                        issueKind << kindOf(name, -1);
+                        receiptKind << kindOf(name, 1);
+                    }
+                    ti = tableIndex.insert(table, at);
                 }
-                ti = tableIndex.insert(table, at);
+                lastTable = q.text(1).toByteArray();
+                lastTableIndex = *ti;
             }
-            r.table = *ti;
-            r.billId = q.value(2).toString();
-            r.itemNo = q.value(3).toString();
-            const QString goods = q.value(4).toString();
-            if (lastGoodsHandle < 0 || goods != lastGoods) {
-                lastGoods = goods;
+            r.table = lastTableIndex;
+            if (billId.isNull() || q.text(2) != lastBill) {
+                lastBill = q.text(2).toByteArray();
+                billId = q.toString(2);
+            }
+            r.billId = billId;
+            r.itemNo = q.toString(3);
+            if (lastGoodsHandle < 0 || q.text(4) != lastGoods) {
+                const QString goods = q.toString(4);
+                lastGoods = q.text(4).toByteArray();
                 lastGoodsHandle = book.goodsHandle(goods);
                 goodsIds.insert(goods);
+                if (lastGoodsHandle >= storedGoods.size())
+                    storedGoods.resize(lastGoodsHandle + 1);
+                StoredGoods &sg = storedGoods[lastGoodsHandle];
+                sg.exists = q.toInt(16) != 0;
+                sg.priced = q.isNumber(17);
+                sg.aprice = q.toDouble(17);
             }
             r.goods = lastGoodsHandle;
-            r.store = book.storeHandle(q.value(5).toString());
-            r.shelf = book.shelfHandle(q.value(6).toString());
-            r.batch = q.value(7).toString().trimmed();
-            r.inout = q.value(8).toInt();
-            r.qty = q.value(9).toDouble();
-            r.price = q.value(10).toDouble();
-            r.amt = q.value(11).toDouble();
-            const QVariant link = q.value(12);
-            links << (link.isNull() ? QString() : link.toString());
-            anyLink = anyLink || !links.last().isEmpty();
-            r.method = q.value(13).isNull() ? 1 : q.value(13).toInt();
-            r.kind = r.inout < 0 ? issueKind.at(r.table) : receiptKind.at(r.table);
-            const QVariant line = q.value(14);
-            if (line.typeId() == QMetaType::Double) {
-                r.lineKnown = true;
-                r.linePrice = line.toDouble();
+            if (lastStoreHandle < 0 || q.text(5) != lastStore) {
+                lastStore = q.text(5).toByteArray();
+                lastStoreHandle = book.storeHandle(q.toString(5));
             }
+            r.store = lastStoreHandle;
+            if (lastShelfHandle < 0 || q.text(6) != lastShelf) {
+                lastShelf = q.text(6).toByteArray();
+                lastShelfHandle = book.shelfHandle(q.toString(6));
+            }
+            r.shelf = lastShelfHandle;
+            if (!q.isNull(7))
+                r.batch = q.toString(7).trimmed();
+            r.inout = q.toInt(8);
+            r.qty = q.toDouble(9);
+            r.price = q.toDouble(10);
+            r.amt = q.toDouble(11);
+            links << q.toString(12);
+            anyLink = anyLink || !links.last().isEmpty();
+            r.method = q.isNull(13) ? 1 : q.toInt(13);
+            r.kind = r.inout < 0 ? issueKind.at(r.table) : receiptKind.at(r.table);
+            // What QtSql reads as a floating-point value (on the server engine a NULL too, which
+            // reads as 0).
+            if (q.isReal(14)) {
+                r.lineKnown = true;
+                r.linePrice = q.toDouble(14);
+            }
+            r.rowid = q.toLongLong(15);
             rows << r;
             anyBatch = anyBatch || (r.method == 2 && !r.batch.isEmpty());
         }
@@ -449,21 +513,63 @@ void procRecalculate(ProcedureCall &call)
     }
     book.save();
 
-    BatchStatement flow(c, QStringLiteral("UPDATE DETAILBILLFLOW SET PRICE = V.column2, AMT = V.column3 FROM (VALUES "),
-                        QStringLiteral("(CAST(? AS VARCHAR(20)), CAST(? AS DOUBLE PRECISION), CAST(? AS DOUBLE PRECISION))"),
-                        QStringLiteral(") AS V WHERE DETAILBILLFLOW.DETAILBILLFLOWID = V.column1"), 500);
-    flow.setRowStatement(QStringLiteral("UPDATE DETAILBILLFLOW SET PRICE = ?2, AMT = ?3 WHERE DETAILBILLFLOWID = ?1"));
-    QList<std::shared_ptr<BatchStatement>> lineUpdates(tables.size()); // by table
+    // The journal rows and bill lines whose cost changed. The embedded engine updates each row by
+    // its own key (the journal row's ROWID, read with it: no look-up by DETAILBILLFLOWID); the
+    // server engine gets each table's rows as column arrays in one statement.
+    const bool server = c.isPostgres();
+    std::unique_ptr<sd::db::RowStatement> flowRow;
+    ColumnArrays flowArrays(3);
+    QList<std::shared_ptr<BatchStatement>> lineRows(tables.size()); // by table, embedded engine
+    QList<ColumnArrays> lineArrays(tables.size(), ColumnArrays(2));   // by table, server engine
+    auto sendFlow = [&] {
+        if (flowArrays.rows() == 0)
+            return;
+        c.executeSingle(QStringLiteral("UPDATE DETAILBILLFLOW SET PRICE = V.P, AMT = V.A FROM UNNEST(%1, %2, %3) AS V(I, P, A) "
+                                       "WHERE DETAILBILLFLOW.DETAILBILLFLOWID = V.I")
+                            .arg(flowArrays.literal(0, "VARCHAR(20)"), flowArrays.literal(1, "DOUBLE PRECISION"),
+                                 flowArrays.literal(2, "DOUBLE PRECISION")));
+        flowArrays.clear();
+    };
+    auto sendLines = [&](int table) {
+        ColumnArrays &a = lineArrays[table];
+        if (a.rows() == 0)
+            return;
+        const QLatin1String lines(billKindByHeader(tables.at(table))->lines);
+        c.executeSingle(QStringLiteral("UPDATE %1 SET APRICE = V.P FROM UNNEST(%2, %3) AS V(I, P) WHERE %1.ITEMNO = V.I")
+                            .arg(lines, a.literal(0, "VARCHAR(20)"), a.literal(1, "DOUBLE PRECISION")));
+        a.clear();
+    };
+    const int perStatement = 5000;
     for (const FlowRow &r : std::as_const(rows)) {
         if (r.newPrice == r.price && r.newAmt == r.amt)
             continue;
-        flow.addRow({r.id, r.newPrice, r.newAmt});
+        if (server) {
+            flowArrays.add(0, r.id);
+            flowArrays.add(1, r.newPrice);
+            flowArrays.add(2, r.newAmt);
+            flowArrays.endRow();
+            if (flowArrays.rows() == perStatement)
+                sendFlow();
+        } else {
+            if (!flowRow)
+                flowRow = std::make_unique<sd::db::RowStatement>(c, QStringLiteral("UPDATE DETAILBILLFLOW SET PRICE = ?, AMT = ? WHERE ROWID = ?"));
+            flowRow->run({r.newPrice, r.newAmt, r.rowid});
+        }
         if ((r.kind != Kind::Issue && r.kind != Kind::Gain) || (r.lineKnown && r.linePrice == r.newPrice))
             continue;
         const BillKind *bt = billKindByHeader(tables.at(r.table));
         if (!bt)
             continue;
-        auto &upd = lineUpdates[r.table];
+        if (server) {
+            ColumnArrays &a = lineArrays[r.table];
+            a.add(0, r.itemNo);
+            a.add(1, r.newPrice);
+            a.endRow();
+            if (a.rows() == perStatement)
+                sendLines(r.table);
+            continue;
+        }
+        auto &upd = lineRows[r.table];
         if (!upd) {
             upd = std::make_shared<BatchStatement>(
                 c, QStringLiteral("UPDATE %1 SET APRICE = V.column2 FROM (VALUES ").arg(QLatin1String(bt->lines)),
@@ -473,14 +579,36 @@ void procRecalculate(ProcedureCall &call)
         }
         upd->addRow({r.itemNo, r.newPrice});
     }
-    flow.flush();
-    for (const auto &upd : std::as_const(lineUpdates))
-        if (upd)
-            upd->flush();
-    c.execute(QStringLiteral("UPDATE GOODS SET APRICE = C.APRICE FROM COSTBALANCE C WHERE C.YYYYMM = :P AND C.STOREID = '0000' "
-                             "AND C.GOODSID = GOODS.GOODSID AND (GOODS.APRICE IS NULL OR GOODS.APRICE <> C.APRICE) "
-                             "AND EXISTS (SELECT 1 FROM DETAILBILLFLOW F WHERE F.GOODSID = GOODS.GOODSID AND F.YYYYMM = :P)"),
-              {{QStringLiteral("P"), period}});
+    sendFlow();
+    for (int t = 0; t < tables.size(); ++t) {
+        sendLines(t);
+        if (lineRows.at(t))
+            lineRows.at(t)->flush();
+    }
+    // GOODS.APRICE of every goods in the period's journal becomes its all-stores average, where
+    // the goods exists and its stored average differs (or is none). Every such goods has its
+    // all-stores cost row in the book: the replay booked its rows there.
+    std::unique_ptr<sd::db::RowStatement> goodsRow;
+    ColumnArrays goodsArrays(2);
+    for (const QString &id : std::as_const(goodsIds)) {
+        const int g = book.goodsHandle(id);
+        const StoredGoods &sg = storedGoods.at(g);
+        const double aprice = book.cost(g, StockBook::kAllStoresHandle).aprice;
+        if (!sg.exists || (sg.priced && sg.aprice == aprice))
+            continue;
+        if (server) {
+            goodsArrays.add(0, id);
+            goodsArrays.add(1, aprice);
+            goodsArrays.endRow();
+            continue;
+        }
+        if (!goodsRow)
+            goodsRow = std::make_unique<sd::db::RowStatement>(c, QStringLiteral("UPDATE GOODS SET APRICE = ? WHERE GOODSID = ?"));
+        goodsRow->run({aprice, id});
+    }
+    if (goodsArrays.rows() > 0)
+        c.executeSingle(QStringLiteral("UPDATE GOODS SET APRICE = V.P FROM UNNEST(%1, %2) AS V(I, P) WHERE GOODS.GOODSID = V.I")
+                            .arg(goodsArrays.literal(0, "VARCHAR(20)"), goodsArrays.literal(1, "DOUBLE PRECISION")));
     answer(call, 2);
 }
 

@@ -289,8 +289,11 @@ void StockBook::save()
 {
     // Rows are compared with what is stored: a recalculation that only corrects prices leaves
     // most balances as they are, and a row written with its own values changes nothing. Rows
-    // that exist are updated by key on the embedded engine (the server engine sends one
-    // multi-row upsert either way).
+    // that exist are updated by key on the embedded engine; the server engine gets the rows of
+    // each table as column arrays, in one upsert per table (a few thousand rows a statement).
+    const bool server = m_c.isPostgres();
+    const int perStatement = 5000;
+    const QString period = Connection::quote(m_period);
     const QString balHead = QStringLiteral(
         "INSERT INTO STOCKBALANCE (YYYYMM, STOREID, HUOJIAID, GOODSID, QUANTITY, AMT, INQTY, INAMT, OUTQTY, OUTAMT) VALUES ");
     const QString balRow = QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
@@ -303,8 +306,22 @@ void StockBook::save()
     balChanged.setRowStatement(QStringLiteral(
         "UPDATE STOCKBALANCE SET QUANTITY = ?5, AMT = ?6, INQTY = ?7, INAMT = ?8, OUTQTY = ?9, OUTAMT = ?10 "
         "WHERE YYYYMM = ?1 AND STOREID = ?2 AND HUOJIAID = ?3 AND GOODSID = ?4"));
-    // The server engine sends new and changed rows in the same upserts.
-    const bool byKey = sd::db::RowStatement::supported(m_c);
+    std::unique_ptr<sd::db::RowStatement> balByRowid, costByRowid;
+    ColumnArrays balArrays(9);
+    auto sendBalances = [&] {
+        if (balArrays.rows() == 0)
+            return;
+        QStringList cols;
+        for (int i = 0; i < 3; ++i)
+            cols << balArrays.literal(i, "VARCHAR(20)");
+        for (int i = 3; i < 9; ++i)
+            cols << balArrays.literal(i, "DOUBLE PRECISION");
+        m_c.executeSingle(QStringLiteral(
+            "INSERT INTO STOCKBALANCE (YYYYMM, STOREID, HUOJIAID, GOODSID, QUANTITY, AMT, INQTY, INAMT, OUTQTY, OUTAMT) "
+            "SELECT %1, V.S, V.H, V.G, V.Q, V.A, V.IQ, V.IA, V.OQ, V.OA FROM UNNEST(%2) AS V(S, H, G, Q, A, IQ, IA, OQ, OA) "
+            "WHERE TRUE").arg(period, cols.join(QStringLiteral(", "))) + balTail);
+        balArrays.clear();
+    };
     for (auto it = m_bal.begin(); it != m_bal.end(); ++it) {
         if (!it->dirty)
             continue;
@@ -312,9 +329,29 @@ void StockBook::save()
         const StoredBalance &was = it->saved;
         if (!it->stored || now.qty != was.qty || now.amt != was.amt || now.inQty != was.inQty || now.inAmt != was.inAmt
             || now.outQty != was.outQty || now.outAmt != was.outAmt) {
-            (it->stored && byKey ? balChanged : balNew)
-                .addRow({m_period, m_storeIds.at(it.key().store), m_shelfIds.at(it.key().shelf), m_goodsIds.at(it.key().goods),
-                         it->qty, it->amt, it->inQty, it->inAmt, it->outQty, it->outAmt});
+            if (server) {
+                balArrays.add(0, m_storeIds.at(it.key().store));
+                balArrays.add(1, m_shelfIds.at(it.key().shelf));
+                balArrays.add(2, m_goodsIds.at(it.key().goods));
+                balArrays.add(3, it->qty);
+                balArrays.add(4, it->amt);
+                balArrays.add(5, it->inQty);
+                balArrays.add(6, it->inAmt);
+                balArrays.add(7, it->outQty);
+                balArrays.add(8, it->outAmt);
+                balArrays.endRow();
+                if (balArrays.rows() == perStatement)
+                    sendBalances();
+            } else if (it->stored && it->rowid > 0) {
+                if (!balByRowid)
+                    balByRowid = std::make_unique<sd::db::RowStatement>(m_c, QStringLiteral(
+                        "UPDATE STOCKBALANCE SET QUANTITY = ?, AMT = ?, INQTY = ?, INAMT = ?, OUTQTY = ?, OUTAMT = ? WHERE ROWID = ?"));
+                balByRowid->run({it->qty, it->amt, it->inQty, it->inAmt, it->outQty, it->outAmt, it->rowid});
+            } else {
+                (it->stored ? balChanged : balNew)
+                    .addRow({m_period, m_storeIds.at(it.key().store), m_shelfIds.at(it.key().shelf), m_goodsIds.at(it.key().goods),
+                             it->qty, it->amt, it->inQty, it->inAmt, it->outQty, it->outAmt});
+            }
             it->stored = true;
             it->saved = now;
         }
@@ -323,6 +360,7 @@ void StockBook::save()
     }
     balChanged.flush();
     balNew.flush();
+    sendBalances();
     const QString costHead = QStringLiteral("INSERT INTO COSTBALANCE (YYYYMM, GOODSID, STOREID, QUANTITY, AMT, APRICE) VALUES ");
     const QString costRow = QStringLiteral("(?, ?, ?, ?, ?, ?)");
     const QString costTail = QStringLiteral(" ON CONFLICT (YYYYMM, GOODSID, STOREID) DO UPDATE SET QUANTITY = excluded.QUANTITY, "
@@ -335,6 +373,26 @@ void StockBook::save()
                          QStringLiteral("(CAST(? AS VARCHAR(20)), CAST(? AS DOUBLE PRECISION))"),
                          QStringLiteral(") AS V WHERE GOODS.GOODSID = V.column1"));
     goods.setRowStatement(QStringLiteral("UPDATE GOODS SET APRICE = ?2 WHERE GOODSID = ?1"));
+    ColumnArrays costArrays(5), goodsArrays(2);
+    auto sendCosts = [&] {
+        if (costArrays.rows() == 0)
+            return;
+        m_c.executeSingle(QStringLiteral(
+            "INSERT INTO COSTBALANCE (YYYYMM, GOODSID, STOREID, QUANTITY, AMT, APRICE) "
+            "SELECT %1, V.G, V.S, V.Q, V.A, V.P FROM UNNEST(%2, %3, %4, %5, %6) AS V(G, S, Q, A, P) WHERE TRUE")
+                              .arg(period, costArrays.literal(0, "VARCHAR(20)"), costArrays.literal(1, "VARCHAR(20)"),
+                                   costArrays.literal(2, "DOUBLE PRECISION"), costArrays.literal(3, "DOUBLE PRECISION"),
+                                   costArrays.literal(4, "DOUBLE PRECISION"))
+                          + costTail);
+        costArrays.clear();
+    };
+    auto sendGoods = [&] {
+        if (goodsArrays.rows() == 0)
+            return;
+        m_c.executeSingle(QStringLiteral("UPDATE GOODS SET APRICE = V.P FROM UNNEST(%1, %2) AS V(I, P) WHERE GOODS.GOODSID = V.I")
+                              .arg(goodsArrays.literal(0, "VARCHAR(20)"), goodsArrays.literal(1, "DOUBLE PRECISION")));
+        goodsArrays.clear();
+    };
     for (auto it = m_cost.begin(); it != m_cost.end(); ++it) {
         if (!it->dirty)
             continue;
@@ -343,24 +401,51 @@ void StockBook::save()
             auto st = m_storedCost.constFind(it.key());
             if (st != m_storedCost.constEnd()) {
                 it->stored = true;
-                it->saved = *st;
+                it->saved = st->values;
+                it->rowid = st->rowid;
             }
         }
         const StoredCost now{it->qty, it->amt, it->aprice};
         if (!it->stored || now.qty != it->saved.qty || now.amt != it->saved.amt || now.aprice != it->saved.aprice) {
-            (it->stored && byKey ? costChanged : costNew).addRow({m_period, m_goodsIds.at(g), m_storeIds.at(s), it->qty, it->amt, it->aprice});
+            if (server) {
+                costArrays.add(0, m_goodsIds.at(g));
+                costArrays.add(1, m_storeIds.at(s));
+                costArrays.add(2, it->qty);
+                costArrays.add(3, it->amt);
+                costArrays.add(4, it->aprice);
+                costArrays.endRow();
+                if (costArrays.rows() == perStatement)
+                    sendCosts();
+            } else if (it->stored && it->rowid > 0) {
+                if (!costByRowid)
+                    costByRowid = std::make_unique<sd::db::RowStatement>(
+                        m_c, QStringLiteral("UPDATE COSTBALANCE SET QUANTITY = ?, AMT = ?, APRICE = ? WHERE ROWID = ?"));
+                costByRowid->run({it->qty, it->amt, it->aprice, it->rowid});
+            } else {
+                (it->stored ? costChanged : costNew).addRow({m_period, m_goodsIds.at(g), m_storeIds.at(s), it->qty, it->amt, it->aprice});
+            }
             it->stored = true;
             it->saved = now;
         }
-        if (s == kAllStoresHandle && it->aprice != m_goods.at(g).aprice) {
-            goods.addRow({m_goodsIds.at(g), it->aprice});
+        if (m_writeGoods && s == kAllStoresHandle && it->aprice != m_goods.at(g).aprice) {
+            if (server) {
+                goodsArrays.add(0, m_goodsIds.at(g));
+                goodsArrays.add(1, it->aprice);
+                goodsArrays.endRow();
+                if (goodsArrays.rows() == perStatement)
+                    sendGoods();
+            } else {
+                goods.addRow({m_goodsIds.at(g), it->aprice});
+            }
             m_goods[g].aprice = it->aprice;
         }
         it->dirty = false;
     }
     costChanged.flush();
     costNew.flush();
+    sendCosts();
     goods.flush();
+    sendGoods();
 }
 
 } // namespace sd::schema::proc

@@ -29,18 +29,22 @@ public:
     struct StoredCost {
         double qty = 0, amt = 0, aprice = 0;
     };
+    // A stored row's ROWID on the embedded engine, when the row was read with it (0 otherwise): a
+    // changed row is then updated by it, without a look-up by its key columns.
     struct Balance {
         double qty = 0, amt = 0, inQty = 0, inAmt = 0, outQty = 0, outAmt = 0;
         double startQty = 0;
         bool dirty = false;
         bool stored = false; // a row of the period exists with the values in saved
         StoredBalance saved;
+        qint64 rowid = 0;
     };
     struct Cost {
         double qty = 0, amt = 0, aprice = 0;
         bool dirty = false;
         bool stored = false;
         StoredCost saved;
+        qint64 rowid = 0;
     };
     struct GoodsInfo {
         QString name;
@@ -90,6 +94,9 @@ public:
     // Writes the rows changed since loading (or since the last save) whose values differ from
     // what is stored, and GOODS.APRICE where the all-stores average moved.
     void save();
+    // Whether save() writes GOODS.APRICE where the all-stores average moved (it does unless told
+    // otherwise: the cost recalculation writes it itself, comparing with what is stored).
+    void setWritesGoodsAverage(bool on) { m_writeGoods = on; }
 
     // For the cost recalculation (defined with it, in Costing.cpp): loads these goods as the
     // period opened instead of as they stand: balances as they stand less the period's receipts
@@ -125,6 +132,7 @@ private:
     Connection &m_c;
     QString m_period;
     bool m_perStore;
+    bool m_writeGoods = true;
     QHash<QString, int> m_goodsIndex, m_storeIndex, m_shelfIndex;
     QStringList m_goodsIds, m_storeIds, m_shelfIds;
     QList<GoodsInfo> m_goods;     // by goods handle
@@ -133,7 +141,11 @@ private:
     QHash<quint64, Cost> m_cost;
     // The period's stored cost rows of goods loaded as they opened: the cost rows themselves
     // start from the previous period's, and are made only when the replay reaches them.
-    QHash<quint64, StoredCost> m_storedCost;
+    struct StoredCostRow {
+        StoredCost values;
+        qint64 rowid = 0;
+    };
+    QHash<quint64, StoredCostRow> m_storedCost;
 };
 
 } // namespace sd::schema::proc
