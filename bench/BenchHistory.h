@@ -72,24 +72,6 @@ inline std::unique_ptr<sd::db::Connection> makeHistorySet(const QString &server,
                                                .arg(month);
     const QString series = c->isPostgres() ? QStringLiteral("SELECT generate_series(1, :H) AS N")
                                            : QStringLiteral("WITH RECURSIVE R(N) AS (SELECT 1 UNION ALL SELECT N + 1 FROM R WHERE N < :H) SELECT N FROM R");
-    // The journal's secondary indexes are built once after the rows are in: on SQLite,
-    // inserting millions of rows into six b-trees at once takes ten times longer.
-    QStringList indexes;
-    {
-        QSqlQuery q = c->exec(c->isPostgres()
-                                  ? QStringLiteral("SELECT indexname, indexdef FROM pg_indexes WHERE tablename = 'detailbillflow' "
-                                                   "AND indexname <> 'detailbillflow_pkey'")
-                                  : QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = 'DETAILBILLFLOW' "
-                                                   "AND sql IS NOT NULL"));
-        QStringList names;
-        while (q.next()) {
-            names << q.value(0).toString();
-            indexes << q.value(1).toString();
-        }
-        q.finish();
-        for (const QString &n : names)
-            c->execute(QStringLiteral("DROP INDEX ") + n);
-    }
     c->execute(QStringLiteral(
         "INSERT INTO DETAILBILLFLOW (DETAILBILLFLOWID, YYYYMM, BILLTABLE, BILLID, BILLTYPE, BILLCODE, BILLDATE, ITEMNO, GOODSID, "
         "STOREID, HUOJIAID, INOUTFLAG, QUANTITY, PRICE, AMT) "
@@ -98,8 +80,6 @@ inline std::unique_ptr<sd::db::Connection> makeHistorySet(const QString &server,
         "CASE WHEN (S.N / 3) % 2 = 0 THEN '01' ELSE '02' END, CASE WHEN (S.N / 5) % 2 = 0 THEN 'H1' ELSE 'H2' END, "
         "CASE WHEN S.N % 3 = 0 THEN -1 ELSE 1 END, 1 + S.N % 5, 10, 10 * (1 + S.N % 5) FROM (%3) S").arg(period, date, series),
                {{QStringLiteral("H"), history}, {QStringLiteral("G"), goods}});
-    for (const QString &ddl : indexes)
-        c->execute(ddl);
     c->execute(QStringLiteral("INSERT INTO KEYVALUETABLE (TABLENAME, KEYVALUE, KEYVALUE00) VALUES ('DETAILBILLFLOW', 200000000000, 0) "
                               "ON CONFLICT (TABLENAME) DO UPDATE SET KEYVALUE = excluded.KEYVALUE"));
     // The open period opens with the history's closing; 202312 holds the same cost rows.

@@ -26,6 +26,7 @@
 #include <QHash>
 #include <QSet>
 #include <QSqlQuery>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -267,9 +268,14 @@ QHash<quint64, double> monthlyCosts(const QList<FlowRow> &rows, StockBook &book,
             && !defined.contains(levelKey(r.goods, source->store, perStore)))
             levels[levelKey(r.goods, r.store, perStore)].fixedInflow += source->amt;
     }
+    // The levels are settled in a fixed order: the last bits of a cost that rests on another
+    // level's depend on the order of substitution, and a recalculation must give the same figures
+    // every time it runs.
+    QList<quint64> order = defined.values();
+    std::sort(order.begin(), order.end());
     for (int round = 0; round < 200; ++round) {
         double change = 0;
-        for (const quint64 key : std::as_const(defined)) {
+        for (const quint64 key : std::as_const(order)) {
             const Level &l = levels[key];
             double amount = l.amount + l.fixedInflow;
             for (const auto &in : l.inflow)
