@@ -1389,6 +1389,10 @@ void TestAccountServer::workstationLoginsShareTheSets()
     {
         Connection owner(store.connectionString(code));
         owner.open();
+        // The owner's open has the server refresh the journal's statistics after a few
+        // thousand rows; a workstation login's open leaves the tables as they are.
+        QVERIFY(owner.scalar(QStringLiteral("select array_to_string(reloptions, ',') from pg_class where relname = 'detailbillflow'"))
+                    .toString().contains(QLatin1String("autovacuum_analyze_threshold=5000")));
         owner.execute(QStringLiteral("CREATE TABLE LATERTABLE (ID INTEGER)"));
     }
     c.execute(QStringLiteral("INSERT INTO LATERTABLE (ID) VALUES (1)"));
