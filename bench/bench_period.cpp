@@ -10,7 +10,9 @@
 // engine in the same run:
 //   STOREYYYYMMDD over the month        / GROUP BY of the month's journal + read of the openings
 //   STOREINOUTMXBREP for one goods      / index range scan of that goods' journal rows
-//   SM_DataToNext (undone untimed)      / INSERT ... SELECT of the period's balance rows
+//   SM_DataToNext (undone untimed)      / INSERT ... SELECT of the period's balance rows (and,
+//                                         beside it, of its balance and cost rows: the rows the
+//                                         month-end carries)
 //   STORE_Calculate_Aprice, moving and monthly average (issue costs disturbed untimed first, so
 //   every issue line is rewritten)      / ordered scan of the month's journal + set-based UPDATE
 //                                         of its issue rows
@@ -142,6 +144,17 @@ void measureOnce(Connection &c, const QString &oneGoods, Figures &f)
         c.commit();
     }));
     c.execute(QStringLiteral("DELETE FROM GOODSINIT WHERE YYYYMM = '999999'"));
+    // The month-end carries the cost rows as well: the same copy with as many rows again as
+    // the period has cost rows (into the same table, under a period of their own).
+    f.add(QStringLiteral("bare INSERT SELECT balances+costs"), timeMs([&] {
+        c.beginTrans();
+        c.execute(QStringLiteral("INSERT INTO GOODSINIT (YYYYMM, STOREID, HUOJIAID, GOODSID, QUANTITY, AMT) "
+                                 "SELECT '999999', STOREID, HUOJIAID, GOODSID, QUANTITY, AMT FROM STOCKBALANCE WHERE YYYYMM = :P"), pp);
+        c.execute(QStringLiteral("INSERT INTO GOODSINIT (YYYYMM, STOREID, HUOJIAID, GOODSID, QUANTITY, AMT) "
+                                 "SELECT '999998', STOREID, '', GOODSID, QUANTITY, AMT FROM COSTBALANCE WHERE YYYYMM = :P"), pp);
+        c.commit();
+    }));
+    c.execute(QStringLiteral("DELETE FROM GOODSINIT WHERE YYYYMM IN ('999998', '999999')"));
     // 7. cost recalculation, moving and monthly average, against a scan plus a set-based update.
     for (int method : {1, 3}) {
         c.execute(QStringLiteral("UPDATE GOODS SET INF_COSTINGTYPEID = :M"), {{QStringLiteral("M"), method}});
@@ -289,6 +302,8 @@ int main(int argc, char **argv)
                 ratio("4 STOREYYYYMMDD / bare group + openings", "STOREYYYYMMDD", "bare month group+openings", "<= 2");
                 ratio("5 STOREINOUTMXBREP one goods / bare opening + range", "STOREINOUTMXBREP 1 goods", "bare goods opening+range", "<= 2");
                 ratio("6 SM_DataToNext / bare INSERT ... SELECT", "SM_DataToNext", "bare INSERT SELECT balances", "<= 2");
+                ratio("6 SM_DataToNext / bare copy of balances + cost rows", "SM_DataToNext", "bare INSERT SELECT balances+costs",
+                      "none; the rows it carries");
                 ratio("7 recalc moving / bare scan + update", "recalc moving", "bare scan+update", "<= 5");
                 ratio("7 recalc monthly / bare scan + update", "recalc monthly", "bare scan+update", "<= 3");
             }

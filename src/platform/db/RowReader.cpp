@@ -1,4 +1,5 @@
 #include "RowReader.h"
+#include "SqlText.h"
 #include <QSqlDriver>
 #include <QSqlError>
 #include <charconv>
@@ -74,6 +75,39 @@ RowReader::RowReader(Connection &c, const QString &sql) : m_c(c), m_postgres(c.i
     }
     m_rows = status == PGRES_TUPLES_OK ? PQntuples(m_res) : 0;
     m_columns = PQnfields(m_res);
+}
+
+RowReader::RowReader(Connection &c, const QString &sql, const QVariantMap &values) : RowReader(c, withValues(sql, values))
+{
+}
+
+QString RowReader::withValues(const QString &sql, const QVariantMap &values)
+{
+    return sqltext::mapOutsideLiterals(sql, [&](const QString &part) {
+        QString out;
+        out.reserve(part.size() + 32);
+        const int n = int(part.size());
+        for (int i = 0; i < n; ++i) {
+            const QChar ch = part.at(i);
+            // ":NAME", but not a server cast ("::type") and not a name's own character before it.
+            const bool mark = ch == QLatin1Char(':') && i + 1 < n && (part.at(i + 1).isLetter() || part.at(i + 1) == QLatin1Char('_'))
+                              && (i == 0 || (part.at(i - 1) != QLatin1Char(':') && !sqltext::isIdentChar(part.at(i - 1))));
+            if (!mark) {
+                out += ch;
+                continue;
+            }
+            int j = i + 1;
+            while (j < n && (part.at(j).isLetterOrNumber() || part.at(j) == QLatin1Char('_')))
+                ++j;
+            const QString name = part.mid(i + 1, j - i - 1);
+            const auto it = values.constFind(name);
+            if (it == values.constEnd())
+                throw DbError(ErrorKind::Other, QStringLiteral("语句的参数 %1 没有值").arg(name));
+            out += Connection::quote(it.value());
+            i = j - 1;
+        }
+        return out;
+    });
 }
 
 RowReader::~RowReader()

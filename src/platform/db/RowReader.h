@@ -22,6 +22,11 @@ namespace sd::db {
 class RowReader {
 public:
     RowReader(Connection &c, const QString &sql);
+    // The same for a statement written with named placeholders (":NAME"), each written into the
+    // text as Connection::quote(values[NAME]). A placeholder without a value is refused.
+    RowReader(Connection &c, const QString &sql, const QVariantMap &values);
+    // The text with its placeholders written as quoted values, as the constructor above runs it.
+    static QString withValues(const QString &sql, const QVariantMap &values);
     ~RowReader();
     RowReader(const RowReader &) = delete;
     RowReader &operator=(const RowReader &) = delete;

@@ -1,9 +1,12 @@
 // Current stock, prices, the stock alarm, the stocktaking generator and the goods list.
 #include "StockBook.h"
 #include "GoodsFilter.h"
+#include "db/RowReader.h"
 #include <QSqlQuery>
 #include <QMap>
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace sd::schema::proc {
 
@@ -65,13 +68,29 @@ void stockByGoods(Connection &c, const QString &period, const QString &store, co
         sql += QStringLiteral(" AND B.STOREID = :S");
         p.insert(QStringLiteral("S"), store);
     }
-    sql += f.sql() + QStringLiteral(" GROUP BY B.GOODSID ORDER BY B.GOODSID");
-    QSqlQuery q = c.exec(sql, p);
-    while (q.next()) {
-        const double qty = round4(q.value(1).toDouble());
-        if (!isZero(qty))
-            row(q.value(0).toString(), qty);
+    sql += f.sql() + QStringLiteral(" GROUP BY B.GOODSID");
+    // A row per stocked goods, thousands of them: they are read straight from the engine's
+    // result, without a QVariant per value, and put in order here, by the bytes of the goods id
+    // as SQLite orders text (the server would sort by its language rules, slower and
+    // differently).
+    struct Stock {
+        QByteArray goods;
+        double qty;
+    };
+    std::vector<Stock> rows;
+    {
+        sd::db::RowReader q(c, sql, p);
+        while (q.next()) {
+            const double qty = round4(q.toDouble(1));
+            if (!isZero(qty))
+                rows.push_back({q.text(0).toByteArray(), qty});
+        }
     }
+    auto byGoods = [](const Stock &a, const Stock &b) { return a.goods < b.goods; };
+    if (!std::is_sorted(rows.begin(), rows.end(), byGoods))
+        std::sort(rows.begin(), rows.end(), byGoods);
+    for (const Stock &r : rows)
+        row(QString::fromUtf8(r.goods), r.qty);
 }
 
 struct ShelfStock {

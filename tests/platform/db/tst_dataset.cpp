@@ -3,6 +3,7 @@
 #include "db/Connection.h"
 #include "db/DataSet.h"
 #include "db/Gbk.h"
+#include "db/RowReader.h"
 #include "db/StoredProc.h"
 #include "support/TestDb.h"
 #include <QtTest>
@@ -631,6 +632,25 @@ private slots:
             QVERIFY(QFile::rename(file + ".away", file));
             QCOMPARE(conn().scalar("select count(*) from BILLM where BILLID = 'B1'").toInt(), 1);
         }
+    }
+
+    // A statement read straight from the engine with its values written in: each placeholder
+    // by its whole name, text in literals and server casts left alone, a value that would end
+    // the literal kept inside it, and a placeholder without a value refused.
+    void rowReaderWritesValuesIn()
+    {
+        QCOMPARE(RowReader::withValues("SELECT ':P', X::text, :P, :PX, :P_2 FROM T -- :P\nWHERE A = :P",
+                                       {{"P", "a'b"}, {"PX", 2}, {"P_2", QVariant()}}),
+                 QString("SELECT ':P', X::text, 'a''b', 2, NULL FROM T -- :P\nWHERE A = 'a''b'"));
+        conn().execute("INSERT INTO BILLM (BILLID, CODE, MEMO) VALUES ('B1', 'x''; --', ':P')");
+        conn().execute("INSERT INTO BILLM (BILLID, CODE, MEMO) VALUES ('B2', 'y', 'z')");
+        RowReader r(conn(), "SELECT BILLID, MEMO FROM BILLM WHERE CODE = :C OR MEMO = :CX ORDER BY BILLID",
+                    {{"C", "x'; --"}, {"CX", "none"}});
+        QVERIFY(r.next());
+        QCOMPARE(r.toString(0), QString("B1"));
+        QCOMPARE(r.toString(1), QString(":P"));
+        QVERIFY(!r.next());
+        QVERIFY_THROWS_EXCEPTION(DbError, RowReader(conn(), "SELECT BILLID FROM BILLM WHERE CODE = :C", {{"D", "x"}}));
     }
 
     void connectionStringsAndMissingFiles()
