@@ -225,6 +225,9 @@ void measureOnce(Bench &b, Figures &f)
             std::fprintf(stderr, "  untally flag %d\n", flag);
     }
     int rows = 0;
+    // Both sides read the period's balance rows warm: the untally just before may have pushed
+    // them out of the page cache, and only the side timed first would pay for reading them again.
+    b.queryMs(QStringLiteral("SELECT GOODSID, SUM(QUANTITY) FROM STOCKBALANCE WHERE YYYYMM = :P GROUP BY GOODSID"));
     f.add(QStringLiteral("STORELEDGER"), timeMs([&] { b.callProc(QStringLiteral("STORELEDGER"), ledgerParams, &rows); }));
     f.add(QStringLiteral("bare group balances"),
           b.queryMs(QStringLiteral("SELECT GOODSID, SUM(QUANTITY) FROM STOCKBALANCE WHERE YYYYMM = :P GROUP BY GOODSID")));
