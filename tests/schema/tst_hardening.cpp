@@ -52,6 +52,7 @@ private slots:
     void literalsAndBatchesWhateverTheServerSetting();
     void billSummaryConditionIsOneStatement();
     void idsHoldingTheKeySeparator();
+    void goodsIdsHoldingListQuotes();
     void numbersBeyondTheRange_data();
     void numbersBeyondTheRange();
     void exactNearTheLimit();
@@ -173,6 +174,39 @@ void TestHardening::idsHoldingTheKeySeparator()
     checkBalancesEqualJournal(a, true, QStringLiteral("after the untallies"));
     QCOMPARE(a.db().scalar(QStringLiteral("SELECT count(*) FROM STOCKBALANCE WHERE QUANTITY <> 0 OR AMT <> 0")).toInt(), 0);
     QCOMPARE(a.db().scalar(QStringLiteral("SELECT count(*) FROM COSTBALANCE WHERE QUANTITY <> 0 OR AMT <> 0")).toInt(), 0);
+}
+
+// The tally reads the stock of all its goods in one statement, the ids written into it as one
+// list: ids holding the list's own quotes, separators and escapes must each find their own rows.
+void TestHardening::goodsIdsHoldingListQuotes()
+{
+    QFETCH_GLOBAL(QString, engine);
+    Account a(engine);
+    masterData(a);
+    const QStringList ids{QStringLiteral("G\"1"), QStringLiteral("G\\2"), QStringLiteral("G'3"), QStringLiteral("{G,4}"),
+                          QStringLiteral("G\\\"5'"), QStringLiteral("件") + QChar(0x1f) + QStringLiteral("6")};
+    QList<BillLine> in, out;
+    for (int i = 0; i < ids.size(); ++i) {
+        a.addGoods(ids.at(i), QStringLiteral("货%1").arg(i));
+        in << line(ids.at(i), S1, H1, 4, 10 + i);
+        out << line(ids.at(i), S1, H1, 1);
+    }
+    const QString receipt = a.makeBill(QStringLiteral("QR"), in);
+    QCOMPARE(a.tally(QStringLiteral("QR"), receipt).flag(), 2);
+    // Each issue is costed from its own goods' rows, found by the list.
+    const QString issue = a.makeBill(QStringLiteral("QC"), out);
+    QCOMPARE(a.tally(QStringLiteral("QC"), issue).flag(), 2);
+    for (int i = 0; i < ids.size(); ++i) {
+        QCOMPARE(a.qty(S1, H1, ids.at(i)), 3.0);
+        QCOMPARE(a.amount(S1, H1, ids.at(i)), 3.0 * (10 + i));
+        QCOMPARE(a.db().scalar(QStringLiteral("SELECT APRICE FROM STOREQTCKD WHERE BILLID = :B AND GOODSID = :G"),
+                               {{QStringLiteral("B"), issue}, {QStringLiteral("G"), ids.at(i)}}).toDouble(), 10.0 + i);
+    }
+    checkBalancesEqualJournal(a, true, QStringLiteral("after the issue"));
+    QCOMPARE(a.untally(QStringLiteral("QC"), issue).flag(), 2);
+    QCOMPARE(a.untally(QStringLiteral("QR"), receipt).flag(), 2);
+    checkBalancesEqualJournal(a, true, QStringLiteral("after the untallies"));
+    QCOMPARE(a.db().scalar(QStringLiteral("SELECT count(*) FROM STOCKBALANCE WHERE QUANTITY <> 0 OR AMT <> 0")).toInt(), 0);
 }
 
 void TestHardening::numbersBeyondTheRange_data()

@@ -147,6 +147,29 @@ QString nextBillNo(Connection &c, const QString &table, const QString &date, con
     return prefix + QStringLiteral("%1").arg(serial, 4, 10, QLatin1Char('0'));
 }
 
+QString jsonTextArray(const QStringList &texts)
+{
+    QString out(QLatin1Char('['));
+    for (const QString &t : texts) {
+        if (out.size() > 1)
+            out += QLatin1Char(',');
+        out += QLatin1Char('"');
+        for (const QChar ch : t) {
+            if (ch == QLatin1Char('"') || ch == QLatin1Char('\\')) {
+                out += QLatin1Char('\\');
+                out += ch;
+            } else if (ch.unicode() < 0x20) {
+                out += QStringLiteral("\\u%1").arg(ch.unicode(), 4, 16, QLatin1Char('0'));
+            } else {
+                out += ch;
+            }
+        }
+        out += QLatin1Char('"');
+    }
+    out += QLatin1Char(']');
+    return out;
+}
+
 QString reason60(const QString &text)
 {
     return sd::db::gbk::cutCharacters(text, 60);

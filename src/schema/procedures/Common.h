@@ -58,6 +58,10 @@ QDate dateOfText(const QString &text);
 // Bill number for a header table, a 'YYYY-MM-DD' date and a type code (GET_BILL_NO).
 QString nextBillNo(Connection &c, const QString &table, const QString &date, const QString &typeCode);
 
+// The texts as a JSON array ("[\"a\",\"b\"]"), for a statement on the embedded engine that
+// takes a list as one value through json_each().
+QString jsonTextArray(const QStringList &texts);
+
 // Cuts a reason text to 60 whole characters.
 QString reason60(const QString &text);
 

@@ -1,4 +1,5 @@
 #include "StockBook.h"
+#include "db/RowReader.h"
 #include <QSqlQuery>
 
 namespace sd::schema::proc {
@@ -50,65 +51,69 @@ void StockBook::load(const QSet<QString> &goodsIds)
     for (const QString &g : goodsIds)
         if (!m_loaded.at(goodsHandle(g)))
             todo << g;
-    const int chunk = 200;
-    for (int from = 0; from < todo.size(); from += chunk) {
-        const QStringList part = todo.mid(from, chunk);
-        QStringList marks;
-        QVariantMap p{{QStringLiteral("P"), m_period}};
-        for (int i = 0; i < part.size(); ++i) {
-            const int g = goodsHandle(part.at(i));
-            m_loaded[g] = true;
-            m_goods[g] = GoodsInfo();
+    if (todo.isEmpty())
+        return;
+    todo.sort(); // the same goods give the same statement text
+    for (const QString &id : todo) {
+        const int g = goodsHandle(id);
+        m_loaded[g] = true;
+        m_goods[g] = GoodsInfo();
+    }
+    // One statement for the goods, their balance rows and their cost rows (K = 0, 1, 2), the
+    // goods given as one list whatever their number: on the server engine every statement is a
+    // round trip of its own, and on the embedded engine the rows are read straight from the
+    // engine's result. The embedded engine also gives each row's ROWID, so that save() updates a
+    // changed row without looking it up by its key columns.
+    const bool server = m_c.isPostgres();
+    QString in;
+    if (server) {
+        ColumnArrays list(1);
+        for (const QString &id : todo) {
+            list.add(0, id);
+            list.endRow();
         }
-        // The list is as long as the next of a few sizes (the last goods repeated), so that
-        // bills of any length run one of a few statement texts, which the connection keeps.
-        int marksWanted = 1;
-        while (marksWanted < part.size())
-            marksWanted *= 2;
-        marksWanted = qMin(marksWanted, chunk);
-        for (int i = 0; i < marksWanted; ++i) {
-            marks << QStringLiteral(":G%1").arg(i);
-            p.insert(QStringLiteral("G%1").arg(i), part.at(qMin(i, int(part.size()) - 1)));
-        }
-        const QString in = marks.join(QLatin1Char(','));
-        // One statement for the goods, their balance rows and their cost rows (K = 0, 1, 2):
-        // on the server engine every statement is a round trip of its own.
-        QSqlQuery q = m_c.exec(QStringLiteral(
-            "SELECT 0 AS K, GOODSID, NAME, CAST(NULL AS VARCHAR(20)), APRICE, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0 "
-            "FROM GOODS WHERE GOODSID IN (%1) "
-            "UNION ALL SELECT 1, GOODSID, STOREID, HUOJIAID, QUANTITY, AMT, INQTY, INAMT, OUTQTY, OUTAMT, 0.0 "
-            "FROM STOCKBALANCE WHERE YYYYMM = :P AND GOODSID IN (%1) "
-            "UNION ALL SELECT 2, GOODSID, STOREID, CAST(NULL AS VARCHAR(20)), QUANTITY, AMT, APRICE, 0.0, 0.0, 0.0, 0.0 "
-            "FROM COSTBALANCE WHERE YYYYMM = :P AND GOODSID IN (%1)").arg(in), p);
-        while (q.next()) {
-            const int kind = q.value(0).toInt();
-            if (kind == 0) {
-                GoodsInfo &g = m_goods[goodsHandle(q.value(1).toString())];
-                g.name = q.value(2).toString().trimmed();
-                g.aprice = q.value(4).toDouble();
-                g.exists = true;
-            } else if (kind == 1) {
-                Balance b;
-                b.qty = q.value(4).toDouble();
-                b.amt = q.value(5).toDouble();
-                b.inQty = q.value(6).toDouble();
-                b.inAmt = q.value(7).toDouble();
-                b.outQty = q.value(8).toDouble();
-                b.outAmt = q.value(9).toDouble();
-                b.startQty = b.qty;
-                b.stored = true;
-                b.saved = {b.qty, b.amt, b.inQty, b.inAmt, b.outQty, b.outAmt};
-                m_bal.insert(BalanceKey{storeHandle(q.value(2).toString()), shelfHandle(q.value(3).toString()),
-                                        goodsHandle(q.value(1).toString())}, b);
-            } else {
-                Cost c;
-                c.qty = q.value(4).toDouble();
-                c.amt = q.value(5).toDouble();
-                c.aprice = q.value(6).toDouble();
-                c.stored = true;
-                c.saved = {c.qty, c.amt, c.aprice};
-                m_cost.insert(costKey(goodsHandle(q.value(1).toString()), storeHandle(q.value(2).toString())), c);
-            }
+        in = QStringLiteral("= ANY(%1)").arg(list.literal(0, "VARCHAR"));
+    } else {
+        in = QStringLiteral("IN (SELECT value FROM json_each(%1))").arg(Connection::quote(jsonTextArray(todo)));
+    }
+    const QString rowid = server ? QStringLiteral("0") : QStringLiteral("ROWID");
+    const QString period = Connection::quote(m_period);
+    sd::db::RowReader q(m_c, QStringLiteral(
+        "SELECT 0 AS K, GOODSID, NAME, CAST(NULL AS VARCHAR(20)), APRICE, 0.0, 0.0, 0.0, 0.0, 0.0, 0 "
+        "FROM GOODS WHERE GOODSID %1 "
+        "UNION ALL SELECT 1, GOODSID, STOREID, HUOJIAID, QUANTITY, AMT, INQTY, INAMT, OUTQTY, OUTAMT, %2 "
+        "FROM STOCKBALANCE WHERE YYYYMM = %3 AND GOODSID %1 "
+        "UNION ALL SELECT 2, GOODSID, STOREID, CAST(NULL AS VARCHAR(20)), QUANTITY, AMT, APRICE, 0.0, 0.0, 0.0, %2 "
+        "FROM COSTBALANCE WHERE YYYYMM = %3 AND GOODSID %1").arg(in, rowid, period));
+    while (q.next()) {
+        const int kind = q.toInt(0);
+        if (kind == 0) {
+            GoodsInfo &g = m_goods[goodsHandle(q.toString(1))];
+            g.name = q.toString(2).trimmed();
+            g.aprice = q.toDouble(4);
+            g.exists = true;
+        } else if (kind == 1) {
+            Balance b;
+            b.qty = q.toDouble(4);
+            b.amt = q.toDouble(5);
+            b.inQty = q.toDouble(6);
+            b.inAmt = q.toDouble(7);
+            b.outQty = q.toDouble(8);
+            b.outAmt = q.toDouble(9);
+            b.startQty = b.qty;
+            b.stored = true;
+            b.saved = {b.qty, b.amt, b.inQty, b.inAmt, b.outQty, b.outAmt};
+            b.rowid = q.toLongLong(10);
+            m_bal.insert(BalanceKey{storeHandle(q.toString(2)), shelfHandle(q.toString(3)), goodsHandle(q.toString(1))}, b);
+        } else {
+            Cost c;
+            c.qty = q.toDouble(4);
+            c.amt = q.toDouble(5);
+            c.aprice = q.toDouble(6);
+            c.stored = true;
+            c.saved = {c.qty, c.amt, c.aprice};
+            c.rowid = q.toLongLong(10);
+            m_cost.insert(costKey(goodsHandle(q.toString(1)), storeHandle(q.toString(2))), c);
         }
     }
 }

@@ -11,6 +11,7 @@ struct Line {
     QString itemNo, goods, store, shelf, inStore, inShelf, batch;
     QVariant storedQty, storedPrice;
     double qty = 0, price = 0;
+    qint64 rowid = 0; // embedded engine
 };
 
 struct Flow {
@@ -24,18 +25,6 @@ struct AccountState {
     bool allowNegative = true;
     bool perStore = true;
 };
-
-AccountState accountState(Connection &c)
-{
-    AccountState s;
-    QSqlQuery q = c.exec(QStringLiteral("SELECT STATUS, NEGCLOSEOFF, STOREHSFS FROM ACCINFO WHERE GUID = '0001'"));
-    if (q.next()) {
-        s.status = q.value(0).toInt();
-        s.allowNegative = q.value(1).toInt() != 0;
-        s.perStore = q.value(2).toInt() != 0;
-    }
-    return s;
-}
 
 // "货品<name><tail>", the name shortened so that the whole text stays within 60 characters.
 QString goodsReason(const QString &name, const QString &tail)
@@ -56,24 +45,44 @@ struct Header {
     int flagPost = 0;
     QString period, code, date;
     int billType = 0;
+    AccountState acc;   // ACCINFO
+    QString openPeriod; // ACCOPTIONS YYYYMM
 };
 
+// The bill's header, the account set's state and its open period, in one statement (on the
+// server engine each statement is a round trip). The account set's row and the period are read
+// as they would be alone: no ACCINFO row leaves the defaults, no period reads as empty.
 Header readHeader(Connection &c, const BillKind &bt, const QString &billId)
 {
     Header h;
-    QSqlQuery q = c.exec(QStringLiteral("SELECT FLAGPOST, YYYYMM, CODE, BILLDATE, BILLTYPE FROM %1 WHERE BILLID = :B")
+    QSqlQuery q = c.exec(QStringLiteral("SELECT H.BILLID, H.FLAGPOST, H.YYYYMM, H.CODE, H.BILLDATE, H.BILLTYPE, "
+                                        "A.GUID, A.STATUS, A.NEGCLOSEOFF, A.STOREHSFS, "
+                                        "(SELECT optionvalue FROM ACCOPTIONS WHERE optionname = 'YYYYMM') "
+                                        "FROM (SELECT 1 AS ONE) AS X LEFT JOIN %1 AS H ON H.BILLID = :B "
+                                        "LEFT JOIN ACCINFO AS A ON A.GUID = '0001'")
                              .arg(QLatin1String(bt.header)),
                          {{QStringLiteral("B"), billId}});
-    if (q.next()) {
+    if (!q.next())
+        return h;
+    if (!q.value(0).isNull()) {
         h.found = true;
-        h.flagPost = q.value(0).toInt();
-        h.period = q.value(1).toString().trimmed();
-        h.code = q.value(2).toString();
-        h.date = q.value(3).toString().left(10);
-        h.billType = q.value(4).isNull() ? bt.billType : q.value(4).toInt();
+        h.flagPost = q.value(1).toInt();
+        h.period = q.value(2).toString().trimmed();
+        h.code = q.value(3).toString();
+        h.date = q.value(4).toString().left(10);
+        h.billType = q.value(5).isNull() ? bt.billType : q.value(5).toInt();
     }
+    if (!q.value(6).isNull()) {
+        h.acc.status = q.value(7).toInt();
+        h.acc.allowNegative = q.value(8).toInt() != 0;
+        h.acc.perStore = q.value(9).toInt() != 0;
+    }
+    h.openPeriod = q.value(10).toString().trimmed();
     return h;
 }
+
+// Rows per statement of the column-array writes on the server engine.
+constexpr int kRowsPerStatement = 5000;
 
 void procTally(ProcedureCall &call)
 {
@@ -89,23 +98,25 @@ void procTally(ProcedureCall &call)
         return answer(call, flagName, 0, QStringLiteral("单据不存在，不能记帐"));
     if (h.flagPost == 1)
         return answer(call, flagName, 1, QStringLiteral("该单据已经记帐"));
-    const AccountState acc = accountState(c);
+    const AccountState &acc = h.acc;
     const bool initial = QLatin1String(bt->code) == QLatin1String("CS");
     if (initial && acc.status == 1)
         return answer(call, flagName, 0, QStringLiteral("帐套已经启用，不能再记帐库存初始化单据"));
     if (!initial && acc.status != 1)
         return answer(call, flagName, 0, QStringLiteral("帐套还没有启用，不能记帐"));
-    const QString period = openPeriod(c);
+    const QString &period = h.openPeriod;
     if (h.period != period)
         return answer(call, flagName, 0, QStringLiteral("单据不属于当前会计期间%1，不能记帐").arg(period));
 
     // The lines, checked before anything is booked.
     QList<Line> lines;
     QSet<QString> goodsIds;
+    const bool server = c.isPostgres();
     {
+        // On the embedded engine with each line's ROWID, by which its journal links are written.
         QSqlQuery q = c.exec(QStringLiteral("SELECT ITEMNO, GOODSID, STOREID, HUOJIAID, INSTOREID, INHUOJIAID, BATCHCODE, "
-                                            "QUANTITY, PRICE FROM %1 WHERE BILLID = :B ORDER BY ITEMNO")
-                                 .arg(QLatin1String(bt->lines)),
+                                            "QUANTITY, PRICE%2 FROM %1 WHERE BILLID = :B ORDER BY ITEMNO")
+                                 .arg(QLatin1String(bt->lines), server ? QString() : QStringLiteral(", ROWID")),
                              {{QStringLiteral("B"), billId}});
         while (q.next()) {
             Line l;
@@ -118,6 +129,8 @@ void procTally(ProcedureCall &call)
             l.batch = q.value(6).toString().trimmed();
             l.storedQty = q.value(7);
             l.storedPrice = q.value(8);
+            if (!server)
+                l.rowid = q.value(9).toLongLong();
             lines << l;
             if (!l.goods.isEmpty())
                 goodsIds.insert(l.goods);
@@ -252,42 +265,110 @@ void procTally(ProcedureCall &call)
             flows[a].link = flows[b].id;
             flows[b].link = flows[a].id;
         }
-        BatchStatement ins(c, QStringLiteral(
-            "INSERT INTO DETAILBILLFLOW (DETAILBILLFLOWID, YYYYMM, BILLTABLE, BILLID, BILLTYPE, BILLCODE, BILLDATE, ITEMNO, "
-            "GOODSID, STOREID, HUOJIAID, BATCHCODE, INOUTFLAG, QUANTITY, PRICE, AMT, OTHERSTOREID, OTHERHUOJIAID, LINKFLOWID) VALUES "),
-            QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         const QVariant date = h.date.isEmpty() ? QVariant() : QVariant(h.date);
-        auto orNull = [](const QString &v) { return v.isEmpty() ? QVariant() : QVariant(v); };
-        for (const Flow &f : flows)
-            ins.addRow({f.id, period, QLatin1String(bt->header), billId, h.billType, h.code, date, f.itemNo, f.goods, f.store,
-                        f.shelf, orNull(f.batch), f.inout, f.qty, f.price, f.amt, orNull(f.otherStore), orNull(f.otherShelf),
-                        orNull(f.link)});
-        ins.flush();
+        if (server) {
+            // The rows as column arrays, a few thousand to a statement: one statement where a
+            // multi-row VALUES list takes one per hundred rows. An empty text stands for NULL.
+            const QString fixed = QStringLiteral("%1, %2, %3, %4, %5, CAST(%6 AS DATE)")
+                                      .arg(Connection::quote(period), Connection::quote(QLatin1String(bt->header)),
+                                           Connection::quote(billId), Connection::quote(h.billType), Connection::quote(h.code),
+                                           Connection::quote(date));
+            ColumnArrays a(13);
+            auto send = [&] {
+                if (a.rows() == 0)
+                    return;
+                QStringList cols;
+                for (int i = 0; i < 6; ++i)
+                    cols << a.literal(i, "VARCHAR");
+                cols << a.literal(6, "SMALLINT");
+                for (int i = 7; i < 10; ++i)
+                    cols << a.literal(i, "DOUBLE PRECISION");
+                for (int i = 10; i < 13; ++i)
+                    cols << a.literal(i, "VARCHAR");
+                c.executeSingle(QStringLiteral(
+                    "INSERT INTO DETAILBILLFLOW (DETAILBILLFLOWID, YYYYMM, BILLTABLE, BILLID, BILLTYPE, BILLCODE, BILLDATE, ITEMNO, "
+                    "GOODSID, STOREID, HUOJIAID, BATCHCODE, INOUTFLAG, QUANTITY, PRICE, AMT, OTHERSTOREID, OTHERHUOJIAID, LINKFLOWID) "
+                    "SELECT V.I, %1, V.N, V.G, V.S, V.H, NULLIF(V.B, ''), V.F, V.Q, V.P, V.A, NULLIF(V.OS, ''), NULLIF(V.OH, ''), "
+                    "NULLIF(V.L, '') FROM UNNEST(%2) AS V(I, N, G, S, H, B, F, Q, P, A, OS, OH, L)")
+                                    .arg(fixed, cols.join(QStringLiteral(", "))));
+                a.clear();
+            };
+            for (const Flow &f : flows) {
+                a.add(0, f.id);
+                a.add(1, f.itemNo);
+                a.add(2, f.goods);
+                a.add(3, f.store);
+                a.add(4, f.shelf);
+                a.add(5, f.batch);
+                a.add(6, double(f.inout));
+                a.add(7, f.qty);
+                a.add(8, f.price);
+                a.add(9, f.amt);
+                a.add(10, f.otherStore);
+                a.add(11, f.otherShelf);
+                a.add(12, f.link);
+                a.endRow();
+                if (a.rows() == kRowsPerStatement)
+                    send();
+            }
+            send();
+        } else {
+            sd::db::RowStatement ins(c, QStringLiteral(
+                "INSERT INTO DETAILBILLFLOW (DETAILBILLFLOWID, YYYYMM, BILLTABLE, BILLID, BILLTYPE, BILLCODE, BILLDATE, ITEMNO, "
+                "GOODSID, STOREID, HUOJIAID, BATCHCODE, INOUTFLAG, QUANTITY, PRICE, AMT, OTHERSTOREID, OTHERHUOJIAID, LINKFLOWID) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+            auto orNull = [](const QString &v) { return v.isEmpty() ? QVariant() : QVariant(v); };
+            for (const Flow &f : flows)
+                ins.run({f.id, period, QLatin1String(bt->header), billId, h.billType, h.code, date, f.itemNo, f.goods, f.store,
+                         f.shelf, orNull(f.batch), f.inout, f.qty, f.price, f.amt, orNull(f.otherStore), orNull(f.otherShelf),
+                         orNull(f.link)});
+        }
     }
     book.save();
     {
         // The lines learn their journal rows and, when they issue, the cost they were booked at.
         const bool withPrice = bt->inout < 0;
-        BatchStatement upd(c,
-                           QStringLiteral("UPDATE %1 SET %2DETAILBILLFLOWID = V.column%3, REDETAILBILLFLOWID = V.column%4 FROM (VALUES ")
-                               .arg(QLatin1String(bt->lines), withPrice ? QStringLiteral("APRICE = V.column4, ") : QString())
-                               .arg(2).arg(3),
-                           withPrice ? QStringLiteral("(CAST(? AS VARCHAR(20)), CAST(? AS VARCHAR(20)), CAST(? AS VARCHAR(20)), "
-                                                      "CAST(? AS DOUBLE PRECISION))")
-                                     : QStringLiteral("(CAST(? AS VARCHAR(20)), CAST(? AS VARCHAR(20)), CAST(? AS VARCHAR(20)))"),
-                           // The bill's own lines are found by its key, not by a scan of every bill's lines.
-                           QStringLiteral(") AS V WHERE %1.ITEMNO = V.column1 AND %1.BILLID = %2")
-                               .arg(QLatin1String(bt->lines), Connection::quote(billId)));
-        upd.setRowStatement(QStringLiteral("UPDATE %1 SET %2DETAILBILLFLOWID = ?2, REDETAILBILLFLOWID = ?3 WHERE ITEMNO = ?1")
-                                .arg(QLatin1String(bt->lines), withPrice ? QStringLiteral("APRICE = ?4, ") : QString()));
-        for (const Line &l : lines) {
-            const int a = lineMain.value(l.itemNo, -1), b = lineSecond.value(l.itemNo, -1);
-            QVariantList row{l.itemNo, a >= 0 ? QVariant(flows.at(a).id) : QVariant(), b >= 0 ? QVariant(flows.at(b).id) : QVariant()};
-            if (withPrice)
-                row << linePrice.value(l.itemNo);
-            upd.addRow(row);
+        auto flowId = [&](const QHash<QString, int> &index, const Line &l) {
+            const int i = index.value(l.itemNo, -1);
+            return i >= 0 ? flows.at(i).id : QString();
+        };
+        if (server) {
+            // The bill's own lines are found by its key, not by a scan of every bill's lines.
+            ColumnArrays a(4);
+            auto send = [&] {
+                if (a.rows() == 0)
+                    return;
+                c.executeSingle(QStringLiteral("UPDATE %1 SET %2DETAILBILLFLOWID = NULLIF(V.A, ''), REDETAILBILLFLOWID = NULLIF(V.B, '') "
+                                               "FROM UNNEST(%3, %4, %5%6) AS V(I, A, B%7) WHERE %1.ITEMNO = V.I AND %1.BILLID = %8")
+                                    .arg(QLatin1String(bt->lines), withPrice ? QStringLiteral("APRICE = V.P, ") : QString(),
+                                         a.literal(0, "VARCHAR"), a.literal(1, "VARCHAR"), a.literal(2, "VARCHAR"),
+                                         withPrice ? QStringLiteral(", ") + a.literal(3, "DOUBLE PRECISION") : QString(),
+                                         withPrice ? QStringLiteral(", P") : QString(), Connection::quote(billId)));
+                a.clear();
+            };
+            for (const Line &l : lines) {
+                a.add(0, l.itemNo);
+                a.add(1, flowId(lineMain, l));
+                a.add(2, flowId(lineSecond, l));
+                if (withPrice)
+                    a.add(3, linePrice.value(l.itemNo));
+                a.endRow();
+                if (a.rows() == kRowsPerStatement)
+                    send();
+            }
+            send();
+        } else {
+            sd::db::RowStatement upd(c, QStringLiteral("UPDATE %1 SET %2DETAILBILLFLOWID = ?, REDETAILBILLFLOWID = ? WHERE ROWID = ?")
+                                            .arg(QLatin1String(bt->lines), withPrice ? QStringLiteral("APRICE = ?, ") : QString()));
+            auto orNull = [](const QString &v) { return v.isEmpty() ? QVariant() : QVariant(v); };
+            for (const Line &l : lines) {
+                QVariantList row;
+                if (withPrice)
+                    row << linePrice.value(l.itemNo);
+                row << orNull(flowId(lineMain, l)) << orNull(flowId(lineSecond, l)) << l.rowid;
+                upd.run(row);
+            }
         }
-        upd.flush();
     }
     c.execute(QStringLiteral("UPDATE %1 SET FLAGPOST = 1 WHERE BILLID = :B").arg(QLatin1String(bt->header)),
               {{QStringLiteral("B"), billId}});
@@ -308,10 +389,10 @@ void procUntally(ProcedureCall &call)
         return answer(call, flagName, 0, QStringLiteral("单据不存在，不能取消记帐"));
     if (h.flagPost != 1)
         return answer(call, flagName, 1, QStringLiteral("该单据还没有记帐"));
-    const QString period = openPeriod(c);
+    const QString &period = h.openPeriod;
     if (h.period != period)
         return answer(call, flagName, 1, QStringLiteral("单据不属于当前会计期间%1，不能取消记帐").arg(period));
-    const AccountState acc = accountState(c);
+    const AccountState &acc = h.acc;
     if (QLatin1String(bt->code) == QLatin1String("CS") && acc.status == 1)
         return answer(call, flagName, 0, QStringLiteral("帐套已经启用，不能取消记帐库存初始化单据"));
 
