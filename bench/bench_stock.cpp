@@ -173,6 +173,15 @@ struct Bench {
         return ms;
     }
 
+    // On SQLite the pages that earlier steps (timed or not) left in the write-ahead log are
+    // copied back into the database before a timed step: otherwise the commit that crosses the
+    // log's limit pays for every step's pages, and which step that is depends on the order.
+    void settle()
+    {
+        if (!c.isPostgres())
+            c.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+    }
+
     double queryMs(const QString &sql)
     {
         return timeMs([&] {
@@ -212,14 +221,18 @@ void measureOnce(Bench &b, Figures &f)
                                    {QStringLiteral("@LCODE"), QStringLiteral("GGGG")}, {QStringLiteral("@GOODSCODE"), QStringLiteral("GGGG")},
                                    {QStringLiteral("@GOODSNAME"), QStringLiteral("GGGG")}, {QStringLiteral("@INF_COSTINGTYPEID"), 0}};
     for (const auto &[bill, tag] : {std::pair{bills.bill100, QStringLiteral("100")}, std::pair{bills.bill1000, QStringLiteral("1000")}}) {
+        b.settle();
         f.add(QStringLiteral("bare insert ") + tag, b.bareInsert(bill, false));
+        b.settle();
         f.add(QStringLiteral("bare batched insert ") + tag, b.bareInsert(bill, true));
         int commits = 0;
         int flag = 0;
+        b.settle();
         f.add(QStringLiteral("tally ") + tag, timeMs([&] { flag = b.tally(kOutbound, bill, false, &commits); }));
         if (flag != 2 || commits != 1)
             std::fprintf(stderr, "  tally flag %d, %d commits\n", flag, commits);
         f.add(QStringLiteral("commits per tally"), commits);
+        b.settle();
         f.add(QStringLiteral("untally ") + tag, timeMs([&] { flag = b.tally(kOutbound, bill, true); }));
         if (flag != 2)
             std::fprintf(stderr, "  untally flag %d\n", flag);
