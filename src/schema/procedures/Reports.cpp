@@ -72,21 +72,17 @@ QVariantMap rangeParams(const Range &r)
 // The goods a report reads. A selection of a few goods is resolved to their ids first, so that
 // every part of a report finds their rows through the goods indexes; a wider selection joins
 // GOODS (as G) in each part.
-// A selection named by the statement's own list of goods ids (bySet) is found in that list.
 struct GoodsScope {
     GoodsFilter filter;
     bool byIds = false;
     QStringList ids;
-    QString bySet;
 
     QString join(const QString &alias) const
     {
-        return !byIds && bySet.isEmpty() && filter.any() ? QStringLiteral(" JOIN GOODS G ON G.GOODSID = %1.GOODSID").arg(alias) : QString();
+        return !byIds && filter.any() ? QStringLiteral(" JOIN GOODS G ON G.GOODSID = %1.GOODSID").arg(alias) : QString();
     }
     QString cond(const QString &alias) const
     {
-        if (!bySet.isEmpty())
-            return QStringLiteral(" AND %1.GOODSID IN (SELECT GOODSID FROM %2)").arg(alias, bySet);
         if (!byIds)
             return filter.sql();
         if (ids.isEmpty())
@@ -287,7 +283,7 @@ QString caselessPiece(const QString &text)
     return best;
 }
 
-// The goods selection for one statement, with the code and name matched as goodsFilter() does.
+// The goods selection of goodsFilter() for looking up the ids of the goods, matched the same way.
 // Each goods' text is first searched for the caseless piece of the wanted text (a plain search,
 // far cheaper than a match that folds case), and only a text that holds it is matched in full.
 // On SQLite the pattern is an expression, not a bare parameter: a statement whose LIKE pattern is
@@ -339,8 +335,6 @@ struct PeriodInputs {
     }
 };
 
-const QString kPeriodOptions = QStringLiteral("SELECT optionname, optionvalue FROM ACCOPTIONS WHERE optionname IN ('YYYYMM', 'STARTYYYYMM')");
-
 void takeOption(PeriodInputs &in, const QString &name, const QString &value)
 {
     (name == QLatin1String("YYYYMM") ? in.open : in.start) = value.trimmed();
@@ -349,22 +343,25 @@ void takeOption(PeriodInputs &in, const QString &name, const QString &value)
 // STOREINOUTMXBREP: per goods an opening row, then one row per movement of the range in date and
 // tally order, with the running balance.
 //
-// Two statements: the period options, then one statement for the rest (the selected goods, their
-// openings, their movements with the bill type names and units) that reads the period options
-// again. When another workstation closed or reopened a month between the two, the report is read
-// once more inside a read transaction; otherwise it needs no transaction of its own.
+// Two statements: the period options with the ids of the selected goods (when they are few), then
+// one statement for the rest (the goods' openings, their movements with the bill type names and
+// units) that reads the period options again. When another workstation closed or reopened a
+// month between the two, the report is read once more inside a read transaction; otherwise it
+// needs no transaction of its own.
 void procDetail(ProcedureCall &call)
 {
     Connection &c = call.connection();
     Range r = rangeDays(call);
     const QString store = textParam(call, QStringLiteral("@STOREID"));
+    // The ids are looked up with the cheaper match; a wide selection keeps goodsFilter()'s own
+    // conditions, which each engine's planner estimates better.
     GoodsScope g;
-    g.filter = statementGoodsFilter(call, c.isPostgres());
-    QString with;
-    if (g.filter.any()) {
-        g.bySet = QStringLiteral("SG");
-        with = QStringLiteral("WITH SG AS (SELECT G.GOODSID FROM GOODS G WHERE 1 = 1%1) ").arg(g.filter.sql());
-    }
+    g.filter = goodsFilter(call, true);
+    const GoodsFilter lookup = statementGoodsFilter(call, c.isPostgres());
+    QString periodsAndGoods = QStringLiteral("SELECT optionname, optionvalue FROM ACCOPTIONS WHERE optionname IN ('YYYYMM', 'STARTYYYYMM')");
+    if (lookup.any())
+        periodsAndGoods += QStringLiteral(" UNION ALL SELECT NULL, S.GOODSID FROM (SELECT G.GOODSID FROM GOODS G WHERE 1 = 1%1 LIMIT 201) S")
+                               .arg(lookup.sql());
     QString storeI, storeF;
     if (!isAllStores(store)) {
         storeI = QStringLiteral(" AND I.STOREID = :S");
@@ -375,18 +372,19 @@ void procDetail(ProcedureCall &call)
     const QString columns = QStringLiteral(
         "%1, %2 AS UNIT, NULL AS BILLCODE, NULL AS BILLDATE, NULL AS BILLID, 0 AS BILLTYPE, NULL AS TYPENAME, 0 AS INOUTFLAG, "
         "0.0 AS QUANTITY, 0.0 AS PRICE, 0.0 AS AMT, NULL AS FLOWID");
-    const QString main = with + QStringLiteral(
+    const QString openingPart = QStringLiteral(
         "SELECT 0 AS K, O.GOODSID, G.UNIT, NULL AS BILLCODE, NULL AS BILLDATE, NULL AS BILLID, 0 AS BILLTYPE, NULL AS TYPENAME, "
         "0 AS INOUTFLAG, SUM(O.BQ) AS QUANTITY, 0.0 AS PRICE, SUM(O.BA) AS AMT, NULL AS FLOWID "
-        "FROM (%1) O JOIN GOODS G ON G.GOODSID = O.GOODSID GROUP BY O.GOODSID, G.UNIT "
-        "UNION ALL SELECT 1, F.GOODSID, G.UNIT, F.BILLCODE, F.BILLDATE, F.BILLID, F.BILLTYPE, B.NAME, F.INOUTFLAG, F.QUANTITY, F.PRICE, "
-        "F.AMT, F.DETAILBILLFLOWID FROM DETAILBILLFLOW F JOIN GOODS G ON G.GOODSID = F.GOODSID "
+        "FROM (%1) O JOIN GOODS G ON G.GOODSID = O.GOODSID GROUP BY O.GOODSID, G.UNIT");
+    const QString movesPart = QStringLiteral(
+        "SELECT 1 AS K, F.GOODSID, G.UNIT, F.BILLCODE, F.BILLDATE, F.BILLID, F.BILLTYPE, B.NAME, F.INOUTFLAG, F.QUANTITY, "
+        "F.PRICE, F.AMT, F.DETAILBILLFLOWID FROM DETAILBILLFLOW F JOIN GOODS G ON G.GOODSID = F.GOODSID "
         "LEFT JOIN billname B ON B.BILLTYPEID = CASE WHEN F.BILLTYPE = 3 THEN 10 ELSE F.BILLTYPE END "
-        "WHERE F.BILLDATE >= :RB AND F.BILLDATE <= :RE AND F.YYYYMM || '' >= :RF AND F.YYYYMM || '' <= :RO%2%3 "
-        "UNION ALL SELECT %4 FROM ACCOPTIONS WHERE optionname IN ('YYYYMM', 'STARTYYYYMM') "
-        "ORDER BY 1, 2, 5, 13")
-        .arg(openingRowsSql(storeI, storeF, g), storeF, g.cond(QStringLiteral("F")),
-             columns.arg(QStringLiteral("2 AS K, optionname"), QStringLiteral("optionvalue")));
+        "WHERE F.BILLDATE >= :RB AND F.BILLDATE <= :RE AND F.YYYYMM || '' >= :RF AND F.YYYYMM || '' <= :RO%1%2");
+    const QString optionsPart = QStringLiteral("SELECT %1 FROM ACCOPTIONS WHERE optionname IN ('YYYYMM', 'STARTYYYYMM')")
+                                    .arg(columns.arg(QStringLiteral("2 AS K, optionname"), QStringLiteral("optionvalue")));
+    const QString earliestPart = QStringLiteral("SELECT %1 FROM STOCKBALANCE WHERE YYYYMM > :I")
+                                     .arg(columns.arg(QStringLiteral("3 AS K, MIN(YYYYMM)"), QStringLiteral("NULL")));
 
     struct Move {
         QString code, billId, typeName;
@@ -401,13 +399,30 @@ void procDetail(ProcedureCall &call)
     };
     QMap<QString, Goods> goods;
     // Reads the periods, then everything else; false when the periods changed in between.
-    auto read = [&]() -> bool {
+    // Reads the periods and the goods ids, then the rest. Outside a read transaction (inView
+    // false) it reads a few goods in one statement and tells whether the periods changed in
+    // between; for more goods it reads nothing more and asks for a read transaction, in which
+    // the openings and the movements are two statements (one sorted union of all goods' rows costs
+    // more than the two).
+    enum class Outcome { Done, Changed, Wide };
+    auto read = [&](bool inView) -> Outcome {
         PeriodInputs before;
         {
-            QSqlQuery q = c.exec(kPeriodOptions);
-            while (q.next())
-                takeOption(before, q.value(0).toString(), q.value(1).toString());
+            QStringList ids;
+            QSqlQuery q = c.exec(periodsAndGoods, lookup.params);
+            while (q.next()) {
+                if (q.value(0).isNull())
+                    ids << q.value(1).toString();
+                else
+                    takeOption(before, q.value(0).toString(), q.value(1).toString());
+            }
+            // A wider selection is applied by each part of the statement itself.
+            g.byIds = g.filter.any() && ids.size() <= 200;
+            g.ids = g.byIds ? ids : QStringList();
         }
+        const bool wide = !g.byIds;
+        if (wide && !inView)
+            return Outcome::Wide;
         setPeriods(r, before.open, firstPeriodFrom(before.start, before.open, [&] {
                        before.withEarliest = true;
                        before.earliest = earliestStockPeriod(c);
@@ -417,58 +432,67 @@ void procDetail(ProcedureCall &call)
         p.insert(g.params());
         if (!storeF.isEmpty())
             p.insert(QStringLiteral("S"), store);
-        QString sql = main;
-        if (before.withEarliest) {
-            sql.insert(sql.lastIndexOf(QLatin1String(" ORDER BY")),
-                       QStringLiteral(" UNION ALL SELECT %1 FROM STOCKBALANCE WHERE YYYYMM > :I")
-                           .arg(columns.arg(QStringLiteral("3 AS K, MIN(YYYYMM)"), QStringLiteral("NULL"))));
+        if (before.withEarliest)
             p.insert(QStringLiteral("I"), kInitialPeriod);
-        }
+        QString checks = QStringLiteral(" UNION ALL ") + optionsPart;
+        if (before.withEarliest)
+            checks += QStringLiteral(" UNION ALL ") + earliestPart;
+        const QString opening = openingPart.arg(openingRowsSql(storeI, storeF, g));
+        const QString moves = movesPart.arg(storeF, g.byIds ? g.cond(QStringLiteral("F")) : g.filter.sql());
+        QStringList statements;
+        if (wide)
+            statements << opening + checks << moves + QStringLiteral(" ORDER BY 2, 5, 13");
+        else
+            statements << opening + QStringLiteral(" UNION ALL ") + moves + checks + QStringLiteral(" ORDER BY 1, 2, 5, 13");
         goods.clear();
         PeriodInputs seen;
         seen.withEarliest = before.withEarliest;
-        QSqlQuery q = c.exec(sql, p);
-        while (q.next()) {
-            const int kind = q.value(0).toInt();
-            const QString id = q.value(1).toString();
-            if (kind == 0) {
-                Goods &o = goods[id];
-                o.unit = q.value(2).toString();
-                o.qty = round4(q.value(9).toDouble());
-                o.amt = round4(q.value(11).toDouble());
-                continue;
+        for (const QString &sql : statements) {
+            QSqlQuery q = c.exec(sql, p);
+            while (q.next()) {
+                const int kind = q.value(0).toInt();
+                const QString id = q.value(1).toString();
+                if (kind == 0) {
+                    Goods &o = goods[id];
+                    o.unit = q.value(2).toString();
+                    o.qty = round4(q.value(9).toDouble());
+                    o.amt = round4(q.value(11).toDouble());
+                    continue;
+                }
+                if (kind == 2) {
+                    takeOption(seen, id, q.value(2).toString());
+                    continue;
+                }
+                if (kind == 3) {
+                    seen.earliest = id.trimmed();
+                    continue;
+                }
+                auto it = goods.find(id);
+                if (it == goods.end()) {
+                    it = goods.insert(id, Goods());
+                    it->unit = q.value(2).toString();
+                }
+                Move m;
+                m.code = q.value(3).toString();
+                m.date = dateValue(q.value(4));
+                m.billId = q.value(5).toString();
+                m.billType = q.value(6).toInt();
+                m.typeName = q.value(7).toString().trimmed();
+                m.inout = q.value(8).toInt();
+                m.qty = q.value(9).toDouble();
+                m.price = q.value(10).toDouble();
+                m.amt = q.value(11).toDouble();
+                it->moves << m;
             }
-            if (kind == 2) {
-                takeOption(seen, id, q.value(2).toString());
-                continue;
-            }
-            if (kind == 3) {
-                seen.earliest = id.trimmed();
-                continue;
-            }
-            auto it = goods.find(id);
-            if (it == goods.end()) {
-                it = goods.insert(id, Goods());
-                it->unit = q.value(2).toString();
-            }
-            Move m;
-            m.code = q.value(3).toString();
-            m.date = dateValue(q.value(4));
-            m.billId = q.value(5).toString();
-            m.billType = q.value(6).toInt();
-            m.typeName = q.value(7).toString().trimmed();
-            m.inout = q.value(8).toInt();
-            m.qty = q.value(9).toDouble();
-            m.price = q.value(10).toDouble();
-            m.amt = q.value(11).toDouble();
-            it->moves << m;
         }
-        return seen == before;
+        return seen == before ? Outcome::Done : Outcome::Changed;
     };
-    if (!read() && !c.inTransaction()) {
+    if (c.inTransaction()) {
+        read(true);
+    } else if (read(false) != Outcome::Done) {
         c.beginRead();
         try {
-            read();
+            read(true);
         } catch (...) {
             c.rollback();
             throw;
