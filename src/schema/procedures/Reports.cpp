@@ -343,11 +343,12 @@ void takeOption(PeriodInputs &in, const QString &name, const QString &value)
 // STOREINOUTMXBREP: per goods an opening row, then one row per movement of the range in date and
 // tally order, with the running balance.
 //
-// Two statements: the period options with the ids of the selected goods (when they are few), then
-// one statement for the rest (the goods' openings, their movements with the bill type names and
-// units) that reads the period options again. When another workstation closed or reopened a
-// month between the two, the report is read once more inside a read transaction; otherwise it
-// needs no transaction of its own.
+// For a few goods (the report is mostly run for one) two statements: the period options with the
+// ids of the selected goods, then one statement for the rest (the goods' openings, their
+// movements with the bill type names and units) that reads the period options again. When
+// another workstation closed or reopened a month between the two, the report is read once more
+// inside a read transaction; otherwise it needs no transaction of its own. More goods, or all,
+// are read inside a read transaction.
 void procDetail(ProcedureCall &call)
 {
     Connection &c = call.connection();
@@ -398,7 +399,6 @@ void procDetail(ProcedureCall &call)
         QList<Move> moves;
     };
     QMap<QString, Goods> goods;
-    // Reads the periods, then everything else; false when the periods changed in between.
     // Reads the periods and the goods ids, then the rest. Outside a read transaction (inView
     // false) it reads a few goods in one statement and tells whether the periods changed in
     // between; for more goods it reads nothing more and asks for a read transaction, in which
