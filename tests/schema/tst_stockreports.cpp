@@ -156,6 +156,7 @@ private slots:
     void summaryAgreesWithJournal();
     void summaryHandValues();
     void detailRunsToSummaryClosing();
+    void detailSelectsGoodsByPartOfText();
     void summaryByCategoryIsWhole();
     void billTrees();
 };
@@ -265,6 +266,54 @@ void TestStockReports::detailRunsToSummaryClosing()
     QCOMPARE(lines, (QStringList{QStringLiteral("上期结存 0 0 0 10 3"), QStringLiteral("入库单 10 0 0 20 4"),
                                  QStringLiteral("出库单 0 5 4 15 4"), QStringLiteral("仓库调拨单 0 3 4 12 4"),
                                  QStringLiteral("出库单 0 1 4 11 4")}));
+}
+
+// The goods of the detail: a part of the code or the name in any case of its letters, the
+// characters %, _ and ! taken as they are, category and costing conditions on top.
+void TestStockReports::detailSelectsGoodsByPartOfText()
+{
+    QFETCH_GLOBAL(QString, engine);
+    Account a(engine, Account::Options{true, true, false, QStringLiteral("199912")});
+    history(a);
+    a.db().execute(QStringLiteral("UPDATE GOODS SET CODE = 'AB-1%x' WHERE GOODSID = 'G1'"));
+    a.db().execute(QStringLiteral("UPDATE GOODS SET CODE = 'ab_2', INF_COSTINGTYPEID = 3 WHERE GOODSID = 'G2'"));
+    a.db().execute(QStringLiteral("UPDATE GOODS SET CODE = 'X!3' WHERE GOODSID = 'G3'"));
+    a.call(QStringLiteral("Bs_Update_GoodsTypeTree"), {{QStringLiteral("@LCODE"), QStringLiteral("010101")}});
+    a.call(QStringLiteral("Bs_Update_GoodsTypeTree"), {{QStringLiteral("@LCODE"), QStringLiteral("0101")}});
+    const QString none = QStringLiteral("GGGG");
+    const struct {
+        QString code, name, lcode;
+        int costing;
+        QStringList goods;
+    } cases[] = {
+        {QStringLiteral("ab"), none, none, 0, {G1, G2}},
+        {QStringLiteral(" aB "), none, none, 0, {G1, G2}},
+        {QStringLiteral("b-1"), none, none, 0, {G1}},
+        {QStringLiteral("1%"), none, none, 0, {G1}},
+        {QStringLiteral("b%"), none, none, 0, {}},
+        {QStringLiteral("_"), none, none, 0, {G2}},
+        {QStringLiteral("!3"), none, none, 0, {G3}},
+        {QStringLiteral("x"), none, none, 0, {G1, G3}},
+        {none, QStringLiteral("螺"), none, 0, {G1, G2}},
+        {QStringLiteral("a"), QStringLiteral("母"), none, 0, {G2}},
+        {QStringLiteral("ab"), none, QStringLiteral("010101"), 0, {G2}},
+        {QStringLiteral("ab"), none, QStringLiteral("0101"), 1, {G1}},
+        {QStringLiteral("zz"), none, none, 0, {}},
+        {QString(), QString(), QString(), 0, {G1, G2, G3}},
+    };
+    for (const auto &t : cases) {
+        const ProcResult r = a.call(QStringLiteral("STOREINOUTMXBREP"),
+                                    {{QStringLiteral("@STOREID"), QStringLiteral("0000")}, {QStringLiteral("@Begin_Date"), QStringLiteral("2024-03-01")},
+                                     {QStringLiteral("@End_date"), QStringLiteral("2024-04-30")}, {QStringLiteral("@LCODE"), t.lcode},
+                                     {QStringLiteral("@GOODSCODE"), t.code}, {QStringLiteral("@GOODSNAME"), t.name},
+                                     {QStringLiteral("@INF_COSTINGTYPEID"), t.costing}});
+        QStringList goods;
+        for (const QVariantList &v : r.rows)
+            if (!goods.contains(v[1].toString()))
+                goods << v[1].toString();
+        QVERIFY2(goods == t.goods, qPrintable(QStringLiteral("code '%1' name '%2' category '%3': %4")
+                                                  .arg(t.code, t.name, t.lcode, goods.join(QLatin1Char(',')))));
+    }
 }
 
 // Each category with its own goods; ancestors present; rows add up to the all-goods totals.

@@ -135,25 +135,28 @@ void StoredProc::execProc()
     ProcedureCall call(*m_connection);
     call.params = m_params;
     Connection &c = *m_connection;
-    const bool own = !c.inTransaction();
+    const ProcAccess access = ProcedureRegistry::access(m_name);
+    const bool outside = !c.inTransaction();
+    // Inside the caller's transaction every call gets its savepoint.
+    const bool own = outside && access != ProcAccess::ReadsWithoutTransaction;
     QString sp;
-    if (own && ProcedureRegistry::access(m_name) == ProcAccess::ReadsOnly)
+    if (own && access == ProcAccess::ReadsOnly)
         c.beginRead();
     else if (own)
         c.beginTrans();
-    else
+    else if (!outside)
         sp = c.savepoint();
     try {
         fn(call);
         if (own)
             c.commit();
-        else
+        else if (!outside)
             c.releaseSavepoint(sp);
     } catch (...) {
         try {
             if (own)
                 c.rollback();
-            else
+            else if (!outside)
                 c.rollbackToSavepoint(sp);
         } catch (const DbError &) {
         }

@@ -37,8 +37,12 @@ using ProcedureFn = std::function<void(ProcedureCall &)>;
 
 // What a procedure does to the database. A procedure that only reads (the reports) runs in a
 // read transaction: one consistent view of the data that never holds the write lock, so a
-// report never makes another workstation's tally wait.
-enum class ProcAccess { Writes, ReadsOnly };
+// report never makes another workstation's tally wait. A procedure that only reads and itself
+// makes sure that what it reads belongs together (it reads in one statement, or it checks and
+// reads again in a read transaction of its own when what it read changed in between) runs
+// without a transaction of its own (ReadsWithoutTransaction), sparing the engine the begin and
+// the commit.
+enum class ProcAccess { Writes, ReadsOnly, ReadsWithoutTransaction };
 
 // Server procedures are C++ functions registered by name. Names match without regard to case,
 // and a name with the suffix ";1" is the same procedure.

@@ -49,12 +49,22 @@ QString firstPeriod(Connection &c, const QString &open)
 {
     const QString stored = c.scalar(QStringLiteral("SELECT optionvalue FROM ACCOPTIONS WHERE optionname = 'STARTYYYYMM'"))
                                .toString().trimmed();
+    return firstPeriodFrom(stored, open, [&] { return earliestStockPeriod(c); });
+}
+
+QString firstPeriodFrom(const QString &stored, const QString &open, const std::function<QString()> &earliest)
+{
     if (isValidPeriod(stored) && stored <= open)
         return stored;
     // Account sets started before the start period was recorded: the earliest period with stock.
-    const QString earliest = c.scalar(QStringLiteral("SELECT MIN(YYYYMM) FROM STOCKBALANCE WHERE YYYYMM > :I"),
-                                      {{QStringLiteral("I"), kInitialPeriod}}).toString().trimmed();
-    return isValidPeriod(earliest) && earliest < open ? earliest : open;
+    const QString e = earliest();
+    return isValidPeriod(e) && e < open ? e : open;
+}
+
+QString earliestStockPeriod(Connection &c)
+{
+    return c.scalar(QStringLiteral("SELECT MIN(YYYYMM) FROM STOCKBALANCE WHERE YYYYMM > :I"), {{QStringLiteral("I"), kInitialPeriod}})
+        .toString().trimmed();
 }
 
 QString costOpeningPeriod(Connection &c, const QString &period)

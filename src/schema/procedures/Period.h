@@ -1,5 +1,6 @@
 #pragma once
 #include "Common.h"
+#include <functional>
 
 // Accounting periods: six-character texts YYYYMM.
 namespace sd::schema::proc {
@@ -16,6 +17,12 @@ QString shiftPeriod(const QString &period, int months);
 QString firstPeriod(Connection &c);
 // The same when the caller has read the open period already.
 QString firstPeriod(Connection &c, const QString &open);
+// The same from the stored start period (STARTYYYYMM, trimmed) and the open period, for a caller
+// that has read both; earliest() gives the earliest period with stock and is asked only when the
+// stored start period does not serve.
+QString firstPeriodFrom(const QString &stored, const QString &open, const std::function<QString()> &earliest);
+// The earliest period with stock after the initial stock (trimmed; empty when none).
+QString earliestStockPeriod(Connection &c);
 // The period whose COSTBALANCE rows hold the averages a period opens with: the latest period
 // before it that has cost rows (the initial stock for the first period); empty when none.
 QString costOpeningPeriod(Connection &c, const QString &period);

@@ -33,9 +33,9 @@ struct Range {
     QString base;           // the period whose opening the balance before begin starts from
 };
 
-Range dateRange(ProcedureCall &call)
+// The range's days; throws for a date parameter that is no date.
+Range rangeDays(const ProcedureCall &call)
 {
-    Connection &c = call.connection();
     Range r;
     r.begin = dateParamText(call, QStringLiteral("@Begin_Date"));
     r.end = dateParamText(call, QStringLiteral("@End_date"));
@@ -43,10 +43,23 @@ Range dateRange(ProcedureCall &call)
         throw DbError(ErrorKind::Other, QStringLiteral("起始日期不正确：%1").arg(call.in(QStringLiteral("@Begin_Date")).toString()));
     if (r.end.isEmpty())
         throw DbError(ErrorKind::Other, QStringLiteral("终止日期不正确：%1").arg(call.in(QStringLiteral("@End_date")).toString()));
-    r.open = openPeriod(c);
-    r.first = firstPeriod(c, r.open);
+    return r;
+}
+
+void setPeriods(Range &r, const QString &open, const QString &first)
+{
+    r.open = open;
+    r.first = first;
     const QString month = r.begin.left(4) + r.begin.mid(5, 2);
     r.base = month < r.first ? r.first : month > r.open ? r.open : month;
+}
+
+Range dateRange(ProcedureCall &call)
+{
+    Connection &c = call.connection();
+    Range r = rangeDays(call);
+    const QString open = openPeriod(c);
+    setPeriods(r, open, firstPeriod(c, open));
     return r;
 }
 
@@ -251,72 +264,242 @@ QVariant dateValue(const QVariant &v)
     return QDate::fromString(v.toString().left(10), Qt::ISODate);
 }
 
+// The longest piece of a text made of characters that have no case (ASCII characters other than
+// letters, and letters without case such as Chinese characters): a text that matches the whole
+// text with any case folding holds that piece exactly as it is.
+QString caselessPiece(const QString &text)
+{
+    QString best;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const bool caseless = i < text.size()
+                              && (text.at(i).unicode() < 0x80 ? !text.at(i).isLetter() : text.at(i).category() == QChar::Letter_Other);
+        if (caseless)
+            continue;
+        if (i - start > best.size())
+            best = text.mid(start, i - start);
+        start = i + 1;
+    }
+    return best;
+}
+
+// The goods selection of goodsFilter() for looking up the ids of the goods, matched the same way.
+// Each goods' text is first searched for the caseless piece of the wanted text (a plain search,
+// far cheaper than a match that folds case), and only a text that holds it is matched in full.
+// On SQLite the pattern is an expression, not a bare parameter: a statement whose LIKE pattern is
+// a parameter is prepared again every time the parameter is bound (SQLite plans around a
+// pattern's fixed beginning, which a pattern starting with '%' never has). On PostgreSQL the
+// lowered text is matched against the lowered pattern: the same match as ILIKE, which lowers the
+// pattern again for every goods it reads.
+GoodsFilter statementGoodsFilter(const ProcedureCall &call, bool postgres)
+{
+    GoodsFilter f = goodsFilter(call, true);
+    const struct { const char *like, *column, *param, *input; } parts[] = {
+        {"G.CODE LIKE :FGC ESCAPE '!'", "G.CODE", "FGC", "@GOODSCODE"},
+        {"G.NAME LIKE :FGN ESCAPE '!'", "G.NAME", "FGN", "@GOODSNAME"}};
+    for (const auto &part : parts) {
+        const int at = int(f.conditions.indexOf(QLatin1String(part.like)));
+        if (at < 0)
+            continue;
+        const QString column = QLatin1String(part.column), param = QLatin1String(part.param);
+        QString text = call.in(QLatin1String(part.input)).toString().trimmed();
+        QString cond;
+        const QString piece = caselessPiece(text);
+        if (!piece.isEmpty()) {
+            cond = QStringLiteral("%1(%2, :%3P) > 0 AND ").arg(postgres ? QStringLiteral("strpos") : QStringLiteral("instr"), column, param);
+            f.params.insert(param + QLatin1Char('P'), piece);
+        }
+        if (postgres) {
+            // The operator ~~ is LIKE with its own escape character, the backslash.
+            text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+            text.replace(QLatin1Char('%'), QStringLiteral("\\%"));
+            text.replace(QLatin1Char('_'), QStringLiteral("\\_"));
+            cond += QStringLiteral("lower(%1) ~~ lower(:%2)").arg(column, param);
+            f.params.insert(param, QLatin1Char('%') + text + QLatin1Char('%'));
+        } else {
+            cond += QStringLiteral("%1 LIKE (:%2 || '') ESCAPE '!'").arg(column, param);
+        }
+        f.conditions[at] = QLatin1Char('(') + cond + QLatin1Char(')');
+    }
+    return f;
+}
+
+// What the report's periods are worked out from: the open and the stored start period, and the
+// earliest period with stock when the start period does not serve.
+struct PeriodInputs {
+    QString open, start, earliest;
+    bool withEarliest = false;
+    bool operator==(const PeriodInputs &o) const
+    {
+        return open == o.open && start == o.start && withEarliest == o.withEarliest && earliest == o.earliest;
+    }
+};
+
+void takeOption(PeriodInputs &in, const QString &name, const QString &value)
+{
+    (name == QLatin1String("YYYYMM") ? in.open : in.start) = value.trimmed();
+}
+
 // STOREINOUTMXBREP: per goods an opening row, then one row per movement of the range in date and
 // tally order, with the running balance.
+//
+// For a few goods (the report is mostly run for one) two statements: the period options with the
+// ids of the selected goods, then one statement for the rest (the goods' openings, their
+// movements with the bill type names and units) that reads the period options again. When
+// another workstation closed or reopened a month between the two, the report is read once more
+// inside a read transaction; otherwise it needs no transaction of its own. More goods, or all,
+// are read inside a read transaction.
 void procDetail(ProcedureCall &call)
 {
     Connection &c = call.connection();
-    const Range r = dateRange(call);
+    Range r = rangeDays(call);
     const QString store = textParam(call, QStringLiteral("@STOREID"));
-    const GoodsScope g = goodsScope(c, goodsFilter(call, true));
-    QVariantMap p = rangeParams(r);
-    p.insert(g.params());
+    // The ids are looked up with the cheaper match; a wide selection keeps goodsFilter()'s own
+    // conditions, which each engine's planner estimates better.
+    GoodsScope g;
+    g.filter = goodsFilter(call, true);
+    const GoodsFilter lookup = statementGoodsFilter(call, c.isPostgres());
+    QString periodsAndGoods = QStringLiteral("SELECT optionname, optionvalue FROM ACCOPTIONS WHERE optionname IN ('YYYYMM', 'STARTYYYYMM')");
+    if (lookup.any())
+        periodsAndGoods += QStringLiteral(" UNION ALL SELECT NULL, S.GOODSID FROM (SELECT G.GOODSID FROM GOODS G WHERE 1 = 1%1 LIMIT 201) S")
+                               .arg(lookup.sql());
     QString storeI, storeF;
     if (!isAllStores(store)) {
         storeI = QStringLiteral(" AND I.STOREID = :S");
         storeF = QStringLiteral(" AND F.STOREID = :S");
-        p.insert(QStringLiteral("S"), store);
     }
-    // Opening balances and units of the goods selected.
-    struct Opening { double qty = 0, amt = 0; QString unit; };
-    QMap<QString, Opening> opening;
-    {
-        QSqlQuery q = c.exec(QStringLiteral("SELECT O.GOODSID, G.UNIT, SUM(O.BQ), SUM(O.BA) FROM (%1) O JOIN GOODS G ON G.GOODSID = O.GOODSID "
-                                            "GROUP BY O.GOODSID, G.UNIT")
-                                 .arg(openingRowsSql(storeI, storeF, g)), p);
-        while (q.next()) {
-            Opening &o = opening[q.value(0).toString()];
-            o.unit = q.value(1).toString();
-            o.qty = round4(q.value(2).toDouble());
-            o.amt = round4(q.value(3).toDouble());
-        }
-    }
+    // Kind 0: a goods' opening (with its unit); kind 1: a movement of the range; kinds 2 and 3:
+    // the period options and the earliest period with stock, as this statement sees them.
+    const QString columns = QStringLiteral(
+        "%1, %2 AS UNIT, NULL AS BILLCODE, NULL AS BILLDATE, NULL AS BILLID, 0 AS BILLTYPE, NULL AS TYPENAME, 0 AS INOUTFLAG, "
+        "0.0 AS QUANTITY, 0.0 AS PRICE, 0.0 AS AMT, NULL AS FLOWID");
+    const QString openingPart = QStringLiteral(
+        "SELECT 0 AS K, O.GOODSID, G.UNIT, NULL AS BILLCODE, NULL AS BILLDATE, NULL AS BILLID, 0 AS BILLTYPE, NULL AS TYPENAME, "
+        "0 AS INOUTFLAG, SUM(O.BQ) AS QUANTITY, 0.0 AS PRICE, SUM(O.BA) AS AMT, NULL AS FLOWID "
+        "FROM (%1) O JOIN GOODS G ON G.GOODSID = O.GOODSID GROUP BY O.GOODSID, G.UNIT");
+    const QString movesPart = QStringLiteral(
+        "SELECT 1 AS K, F.GOODSID, G.UNIT, F.BILLCODE, F.BILLDATE, F.BILLID, F.BILLTYPE, B.NAME, F.INOUTFLAG, F.QUANTITY, "
+        "F.PRICE, F.AMT, F.DETAILBILLFLOWID FROM DETAILBILLFLOW F JOIN GOODS G ON G.GOODSID = F.GOODSID "
+        "LEFT JOIN billname B ON B.BILLTYPEID = CASE WHEN F.BILLTYPE = 3 THEN 10 ELSE F.BILLTYPE END "
+        "WHERE F.BILLDATE >= :RB AND F.BILLDATE <= :RE AND F.YYYYMM || '' >= :RF AND F.YYYYMM || '' <= :RO%1%2");
+    const QString optionsPart = QStringLiteral("SELECT %1 FROM ACCOPTIONS WHERE optionname IN ('YYYYMM', 'STARTYYYYMM')")
+                                    .arg(columns.arg(QStringLiteral("2 AS K, optionname"), QStringLiteral("optionvalue")));
+    const QString earliestPart = QStringLiteral("SELECT %1 FROM STOCKBALANCE WHERE YYYYMM > :I")
+                                     .arg(columns.arg(QStringLiteral("3 AS K, MIN(YYYYMM)"), QStringLiteral("NULL")));
+
     struct Move {
-        QString goods, code, billId;
+        QString code, billId, typeName;
         QVariant date;
         int billType = 0, inout = 0;
         double qty = 0, price = 0, amt = 0;
     };
-    QMap<QString, QList<Move>> moves;
-    {
-        QSqlQuery q = c.exec(QStringLiteral("SELECT F.GOODSID, G.UNIT, F.BILLCODE, F.BILLDATE, F.BILLID, F.BILLTYPE, F.INOUTFLAG, "
-                                            "F.QUANTITY, F.PRICE, F.AMT FROM DETAILBILLFLOW F JOIN GOODS G ON G.GOODSID = F.GOODSID "
-                                            "WHERE F.BILLDATE >= :RB AND F.BILLDATE <= :RE AND F.YYYYMM || '' >= :RF AND F.YYYYMM || '' <= :RO%1%2 "
-                                            "ORDER BY F.GOODSID, F.BILLDATE, F.DETAILBILLFLOWID")
-                                 .arg(storeF, g.byIds ? g.cond(QStringLiteral("F")) : g.filter.sql()), p);
-        while (q.next()) {
-            Move m;
-            m.goods = q.value(0).toString();
-            if (!opening.contains(m.goods))
-                opening[m.goods].unit = q.value(1).toString();
-            m.code = q.value(2).toString();
-            m.date = dateValue(q.value(3));
-            m.billId = q.value(4).toString();
-            m.billType = q.value(5).toInt();
-            m.inout = q.value(6).toInt();
-            m.qty = q.value(7).toDouble();
-            m.price = q.value(8).toDouble();
-            m.amt = q.value(9).toDouble();
-            moves[m.goods] << m;
+    struct Goods {
+        QString unit;
+        double qty = 0, amt = 0;
+        QList<Move> moves;
+    };
+    QMap<QString, Goods> goods;
+    // Reads the periods and the goods ids, then the rest. Outside a read transaction (inView
+    // false) it reads a few goods in one statement and tells whether the periods changed in
+    // between; for more goods it reads nothing more and asks for a read transaction, in which
+    // the openings and the movements are two statements (one sorted union of all goods' rows costs
+    // more than the two).
+    enum class Outcome { Done, Changed, Wide };
+    auto read = [&](bool inView) -> Outcome {
+        PeriodInputs before;
+        {
+            QStringList ids;
+            QSqlQuery q = c.exec(periodsAndGoods, lookup.params);
+            while (q.next()) {
+                if (q.value(0).isNull())
+                    ids << q.value(1).toString();
+                else
+                    takeOption(before, q.value(0).toString(), q.value(1).toString());
+            }
+            // A wider selection is applied by each part of the statement itself.
+            g.byIds = g.filter.any() && ids.size() <= 200;
+            g.ids = g.byIds ? ids : QStringList();
         }
+        const bool wide = !g.byIds;
+        if (wide && !inView)
+            return Outcome::Wide;
+        setPeriods(r, before.open, firstPeriodFrom(before.start, before.open, [&] {
+                       before.withEarliest = true;
+                       before.earliest = earliestStockPeriod(c);
+                       return before.earliest;
+                   }));
+        QVariantMap p = rangeParams(r);
+        p.insert(g.params());
+        if (!storeF.isEmpty())
+            p.insert(QStringLiteral("S"), store);
+        if (before.withEarliest)
+            p.insert(QStringLiteral("I"), kInitialPeriod);
+        QString checks = QStringLiteral(" UNION ALL ") + optionsPart;
+        if (before.withEarliest)
+            checks += QStringLiteral(" UNION ALL ") + earliestPart;
+        const QString opening = openingPart.arg(openingRowsSql(storeI, storeF, g));
+        const QString moves = movesPart.arg(storeF, g.byIds ? g.cond(QStringLiteral("F")) : g.filter.sql());
+        QStringList statements;
+        if (wide)
+            statements << opening + checks << moves + QStringLiteral(" ORDER BY 2, 5, 13");
+        else
+            statements << opening + QStringLiteral(" UNION ALL ") + moves + checks + QStringLiteral(" ORDER BY 1, 2, 5, 13");
+        goods.clear();
+        PeriodInputs seen;
+        seen.withEarliest = before.withEarliest;
+        for (const QString &sql : statements) {
+            QSqlQuery q = c.exec(sql, p);
+            while (q.next()) {
+                const int kind = q.value(0).toInt();
+                const QString id = q.value(1).toString();
+                if (kind == 0) {
+                    Goods &o = goods[id];
+                    o.unit = q.value(2).toString();
+                    o.qty = round4(q.value(9).toDouble());
+                    o.amt = round4(q.value(11).toDouble());
+                    continue;
+                }
+                if (kind == 2) {
+                    takeOption(seen, id, q.value(2).toString());
+                    continue;
+                }
+                if (kind == 3) {
+                    seen.earliest = id.trimmed();
+                    continue;
+                }
+                auto it = goods.find(id);
+                if (it == goods.end()) {
+                    it = goods.insert(id, Goods());
+                    it->unit = q.value(2).toString();
+                }
+                Move m;
+                m.code = q.value(3).toString();
+                m.date = dateValue(q.value(4));
+                m.billId = q.value(5).toString();
+                m.billType = q.value(6).toInt();
+                m.typeName = q.value(7).toString().trimmed();
+                m.inout = q.value(8).toInt();
+                m.qty = q.value(9).toDouble();
+                m.price = q.value(10).toDouble();
+                m.amt = q.value(11).toDouble();
+                it->moves << m;
+            }
+        }
+        return seen == before ? Outcome::Done : Outcome::Changed;
+    };
+    if (c.inTransaction()) {
+        read(true);
+    } else if (read(false) != Outcome::Done) {
+        c.beginRead();
+        try {
+            read(true);
+        } catch (...) {
+            c.rollback();
+            throw;
+        }
+        c.commit();
     }
-    QHash<int, QString> typeNames;
-    {
-        QSqlQuery q = c.exec(QStringLiteral("SELECT BILLTYPEID, NAME FROM billname"));
-        while (q.next())
-            typeNames.insert(q.value(0).toInt(), q.value(1).toString().trimmed());
-        typeNames.insert(3, typeNames.value(10));
-    }
+
     call.setResultColumns({QStringLiteral("ID"), QStringLiteral("GOODSID"), QStringLiteral("BILLCODE"), QStringLiteral("BILLDATE"),
                            QStringLiteral("BILLTYPENAME"), QStringLiteral("UNIT"), QStringLiteral("INQTY"), QStringLiteral("INPRICE"),
                            QStringLiteral("INAMOUNT"), QStringLiteral("OUTQTY"), QStringLiteral("OUTPRICE"), QStringLiteral("OUTAMOUNT"),
@@ -325,18 +508,18 @@ void procDetail(ProcedureCall &call)
     auto unitPrice = [](double qty, double amt) { return isZero(qty) ? 0.0 : amt / qty; };
     int id = 0;
     const QVariant noText(QMetaType(QMetaType::QString));
-    for (auto it = opening.constBegin(); it != opening.constEnd(); ++it) {
-        const QList<Move> list = moves.value(it.key());
-        if (list.isEmpty() && isZero(it->qty) && isZero(it->amt))
+    const QDate firstDay = QDate::fromString(r.begin, Qt::ISODate);
+    for (auto it = goods.constBegin(); it != goods.constEnd(); ++it) {
+        if (it->moves.isEmpty() && isZero(it->qty) && isZero(it->amt))
             continue;
         double qty = it->qty, amt = it->amt;
-        call.addResultRow({++id, it.key(), QString(), QDate::fromString(r.begin, Qt::ISODate), QStringLiteral("上期结存"), it->unit,
+        call.addResultRow({++id, it.key(), QString(), firstDay, QStringLiteral("上期结存"), it->unit,
                            0.0, 0.0, 0.0, 0.0, 0.0, 0.0, qty, unitPrice(qty, amt), amt, noText, 0});
-        for (const Move &m : list) {
+        for (const Move &m : it->moves) {
             const bool in = m.inout > 0;
             qty = round4(qty + m.inout * m.qty);
             amt = round4(amt + m.inout * m.amt);
-            call.addResultRow({++id, it.key(), m.code, m.date, typeNames.value(m.billType), it->unit,
+            call.addResultRow({++id, it.key(), m.code, m.date, m.typeName, it->unit,
                                in ? m.qty : 0.0, in ? m.price : 0.0, in ? m.amt : 0.0,
                                in ? 0.0 : m.qty, in ? 0.0 : m.price, in ? 0.0 : m.amt,
                                qty, unitPrice(qty, amt), amt, m.billId, m.billType});
@@ -438,7 +621,7 @@ void registerReportProcedures()
     constexpr auto kReads = sd::db::ProcAccess::ReadsOnly;
     ProcedureRegistry::add(QStringLiteral("STOREYYYYMMDD"), procSummary, kReads);
     ProcedureRegistry::add(QStringLiteral("STOREYYYYMMDDLCODE"), procSummaryByCategory, kReads);
-    ProcedureRegistry::add(QStringLiteral("STOREINOUTMXBREP"), procDetail, kReads);
+    ProcedureRegistry::add(QStringLiteral("STOREINOUTMXBREP"), procDetail, sd::db::ProcAccess::ReadsWithoutTransaction);
     ProcedureRegistry::add(QStringLiteral("RUKUBILLTREE"), procInboundTree, kReads);
     ProcedureRegistry::add(QStringLiteral("CHUKUBILLTREE"), procOutboundTree, kReads);
     ProcedureRegistry::add(QStringLiteral("CKDBBILLTREE"), procTransferTree, kReads);
