@@ -63,6 +63,11 @@ QString openPeriod(Connection &c)
     return c.scalar(QStringLiteral("SELECT optionvalue FROM ACCOPTIONS WHERE optionname = 'YYYYMM'")).toString().trimmed();
 }
 
+QString byteOrder(const Connection &c)
+{
+    return c.isPostgres() ? QStringLiteral(" COLLATE \"C\"") : QString();
+}
+
 void lockStock(Connection &c)
 {
     c.driver().lockWriters(c);

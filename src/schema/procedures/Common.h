@@ -41,6 +41,11 @@ QString containsPattern(const QString &text);
 // The open period (ACCOPTIONS YYYYMM).
 QString openPeriod(Connection &c);
 
+// Appended to an ORDER BY key of text: orders it by its bytes, as SQLite always does, instead of
+// by the server's language rules, so that both engines give the same order (and the server
+// sorts thousands of keys at a fraction of the cost).
+QString byteOrder(const Connection &c);
+
 // Serializes the stock writers of an account set: PostgreSQL takes a transaction-scoped
 // advisory lock; on SQLite BEGIN IMMEDIATE already gives the writer the whole database.
 void lockStock(Connection &c);

@@ -171,11 +171,11 @@ QList<GoodsSummary> summaryByGoods(Connection &c, const Range &r, const QString 
         "CASE WHEN F.INOUTFLAG > 0 THEN F.QUANTITY ELSE 0.0 END, CASE WHEN F.INOUTFLAG > 0 THEN F.AMT ELSE 0.0 END, "
         "CASE WHEN F.INOUTFLAG < 0 THEN F.QUANTITY ELSE 0.0 END, CASE WHEN F.INOUTFLAG < 0 THEN F.AMT ELSE 0.0 END "
         "FROM DETAILBILLFLOW F%4 WHERE F.BILLDATE >= :RB AND F.BILLDATE <= :RE AND F.YYYYMM || '' >= :RF AND F.YYYYMM || '' <= :RO%2%3%5"
-        ") X%7 GROUP BY X.GOODSID%8 ORDER BY X.GOODSID")
+        ") X%7 GROUP BY X.GOODSID%8 ORDER BY X.GOODSID%9")
         .arg(openingRowsSql(storeI, storeF, g), storeF, withTransfers ? QString() : inside, g.join(QStringLiteral("F")),
              g.cond(QStringLiteral("F")), withCategory ? QStringLiteral("G.LCODE") : QStringLiteral("''"),
              withCategory ? QStringLiteral(" LEFT JOIN GOODS G ON G.GOODSID = X.GOODSID") : QString(),
-             withCategory ? QStringLiteral(", G.LCODE") : QString());
+             withCategory ? QStringLiteral(", G.LCODE") : QString(), byteOrder(c));
     QList<GoodsSummary> out;
     QSqlQuery q = c.exec(sql, p);
     while (q.next()) {
