@@ -1,6 +1,8 @@
 #include "Common.h"
 #include "db/Gbk.h"
 #include <QDate>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <cmath>
@@ -154,25 +156,7 @@ QString nextBillNo(Connection &c, const QString &table, const QString &date, con
 
 QString jsonTextArray(const QStringList &texts)
 {
-    QString out(QLatin1Char('['));
-    for (const QString &t : texts) {
-        if (out.size() > 1)
-            out += QLatin1Char(',');
-        out += QLatin1Char('"');
-        for (const QChar ch : t) {
-            if (ch == QLatin1Char('"') || ch == QLatin1Char('\\')) {
-                out += QLatin1Char('\\');
-                out += ch;
-            } else if (ch.unicode() < 0x20) {
-                out += QStringLiteral("\\u%1").arg(ch.unicode(), 4, 16, QLatin1Char('0'));
-            } else {
-                out += ch;
-            }
-        }
-        out += QLatin1Char('"');
-    }
-    out += QLatin1Char(']');
-    return out;
+    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(texts)).toJson(QJsonDocument::Compact));
 }
 
 QString reason60(const QString &text)
